@@ -1,0 +1,17 @@
+// The directory listing every engine operation sees a folder through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "support/file_info.h"
+
+// Lists Path depth first: in each folder its sub-folders (each followed at once by its
+// subtree when recursing), then its files. Hidden and system folders are neither listed
+// nor entered; at depth 0 a folder named DocFolder is skipped. Names are relative to
+// Path as given unless fullPath. Entries with names a folder cannot hold are skipped and
+// reported once in the log.
+void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
+               uint32_t attr, TExtFileInfoArr& arr);
+void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr);
+int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr);

@@ -1,0 +1,27 @@
+// The logged primitives: each performs one file or folder operation and reports one line
+// through the log sink.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using TLogProc = std::function<void(const std::string&)>;
+extern TLogProc LogProc;  // the log sink; empty for none
+
+void SendLog(const std::string& line);
+
+bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite);
+void LogDeleteFile(const std::string& path);
+bool LogLinkFile(const std::string& existing, const std::string& newName);
+bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite);
+bool LogCreateDir(const std::string& path);
+bool LogRemoveDir(const std::string& path, bool force);
+
+bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags);
+void DeleteTree(const std::string& path, bool deleteFiles);
+
+// Asks for a folder name through the prompts seam; empty on Cancel or an empty entry.
+// Refuses the ten characters < > | " \ / : * ? = with "Non valid characters: " + them.
+void GetValidName(const std::string& caption, const std::string& prompt,
+                  const std::string& defaultValue, std::string& name);

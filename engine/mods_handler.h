@@ -1,0 +1,128 @@
+// The mod engine: the model of the mods folder and every operation on mods.
+//
+// One TModsHandler is bound to a game folder and its mods folder by Init. Operations
+// look a mod up by its exact name (FindMod), change the disk only through the logged
+// primitives (log_ops.h) and report every change through the log sink. Questions go
+// through the prompts seam. File errors throw EFileError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/file_info.h"
+
+constexpr uint32_t ModInactive = 0xFFFFFFFF;
+
+// Update flag bits of a mod.
+namespace ModFlag {
+constexpr uint32_t UpdateNewer = 0x01;
+constexpr uint32_t UpdateChanged = 0x02;
+constexpr uint32_t AddNewer = 0x04;
+constexpr uint32_t RemoveDeleted = 0x08;
+constexpr uint32_t IncludeDirs = 0x10;
+constexpr uint32_t AddAll = 0x20;
+constexpr uint32_t HardLinks = 0x40;
+constexpr uint32_t DeleteBackups = 0x80;
+constexpr uint32_t AnyUpdate = 0xBF;       // there is update work at all
+constexpr uint32_t ListTree = 0xB4;        // the mod's tree is listed afresh
+constexpr uint32_t Adopt = 0x24;           // adopt new game-folder files
+constexpr uint32_t SyncLogged = 0x2F;      // sync every logged file
+constexpr uint32_t CopyIfDiffers = 0x26;   // copy back whenever the copies differ
+constexpr uint32_t MoveInstead = 0x8000;   // working copy during deactivation
+constexpr uint32_t DialogOk = 0x1000000;   // an Ok result of the options dialog
+}  // namespace ModFlag
+
+using TStringList = std::vector<std::string>;
+
+struct ModsRec {
+  std::string Name;      // folder name, letter case kept: the mod's identity
+  std::string SourceFP;  // SourceRoot + Name + delimiter
+  std::string LogFile;   // ModsLogPath + Name + " install.log"
+  uint32_t Status = ModInactive;  // activation stamp; ModInactive when inactive
+  uint32_t Flags = 0;
+  std::string Hint;      // info.jsgme, lines joined by CR LF
+  std::string Deps;      // quoted names of the mods that must go first
+  TStringList InstLog;   // install log lines, paths with the native delimiter
+
+  bool Active() const { return Status != ModInactive; }
+};
+
+using ModsArr = std::vector<ModsRec>;
+
+// Unit-level values shared by all operations.
+extern std::string ModsIniFile;  // SourceRoot + "JSGME.INI"
+extern std::string DocFolder;    // the "Doc Folder" option; empty before the first scan
+
+class TModsHandler {
+ public:
+  TModsHandler();   // Create: empty lists, log sink cleared, LastNowUTC 0
+  ~TModsHandler();  // Destroy: files on disk are not touched
+  TModsHandler(const TModsHandler&) = delete;
+  TModsHandler& operator=(const TModsHandler&) = delete;
+
+  // Workspace -------------------------------------------------------------------------
+  // Binds to game folder rPath and mods folder mPath (empty: from the game folder's
+  // JSGME.INI, default "MODS"). The number of mods, or -1 when the mods folder is missing.
+  int32_t Init(const std::string& rPath, const std::string& mPath);
+  void FreeInstLogs();
+
+  // Scan and lists --------------------------------------------------------------------
+  int32_t ScanSource();
+  void Sort();
+  int32_t FillLists(TStringList& avail, TStringList& active) const;
+  int32_t FindMod(const std::string& name) const;
+  std::string ModHint(const std::string& fn) const;
+  bool JSGME_Used() const;
+
+  // Trees -------------------------------------------------------------------------------
+  int32_t MakeTree(const std::string& path, const TExtFileInfoArr& dirs, bool log);
+  int32_t CleanDirTree(const std::string& path, bool log);
+
+  // Activation, deactivation, update -----------------------------------------------------
+  int32_t ModInstall(const std::string& fn);
+  uint32_t UniqueNowUTC(double nowUtc);
+  int32_t ModRemove(const std::string& fn);
+  int32_t ModRemoveAll();
+  int32_t ModUpdate(const std::string& fn);
+  int32_t ModUpdateAll();
+  void ModSyncSource(const std::string& fn, bool removal);
+  int32_t ModOptions(const std::string& fn, int x, int y);
+  int32_t ModOptSave(const std::string& fn);
+
+  // Conflicts and dependencies -----------------------------------------------------------
+  int32_t CountConflicts(const std::string& path);
+  void AddDependencies(const std::string& fn);
+  int32_t DropDependencies(const std::string& fn);
+
+  // Groups --------------------------------------------------------------------------------
+  int32_t GroupSave(const std::string& fn);
+  int32_t GroupLoad(const std::string& fn, bool remove);
+  int32_t GroupUpdate(const std::string& fn);
+  int32_t GroupUnLoad(const std::string& fn);
+  int32_t GroupDelete(const std::string& fn);
+  int32_t GroupList(TStringList& groups);
+
+  // Rename and delete -------------------------------------------------------------------
+  int32_t ModRename(const std::string& fn, const std::string& tn);
+  int32_t ModDelete(const std::string& fn);
+
+  // Fields --------------------------------------------------------------------------------
+  ModsArr AllMods;
+  TExtFileInfoArr SourceTree;
+  TExtFileInfoArr SourceFiles;
+  TStringList ModsList;
+  TStringList Conflicts;
+  TStringList ConflictMods;  // sorted, no duplicates
+  int32_t ModIndex = -1;
+  uint32_t DefaultFlags = 0;
+  std::string RootPath;
+  std::string ActivePath;
+  std::string SourcePath;
+  std::string SourceRoot;
+  std::string BackupPath;
+  std::string ModsLogPath;
+  bool HardLinksAvail = false;
+  std::string BakExt = "*.bak";
+  uint32_t LastNowUTC = 0;
+};

@@ -1,0 +1,118 @@
+// The OS layer: every read or change of the disk goes through here.
+//
+// Paths are UTF-8 strings with the native delimiter. The POSIX implementation gives the
+// engine the behaviour of the file system it was designed for:
+//  - a path component that does not exist as written is looked up without regard to
+//    letter case in its parent folder; new components keep the case given;
+//  - attribute bits as on Windows (see FileAttr below);
+//  - hidden = a name starting with "." or the hidden bit in the "user.DOSATTRIB"
+//    extended attribute (as Samba and Wine store it);
+//  - symbolic links are never followed out of a tree when listing or deleting.
+//
+// Tests replace the current layer (SetOs) or wrap it to make its N-th call fail.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Windows attribute bits, as the engine tests them.
+namespace FileAttr {
+constexpr uint32_t ReadOnly = 0x01;
+constexpr uint32_t Hidden = 0x02;
+constexpr uint32_t System = 0x04;
+constexpr uint32_t VolumeLabel = 0x08;
+constexpr uint32_t Directory = 0x10;
+constexpr uint32_t Archive = 0x20;
+constexpr uint32_t Normal = 0x80;
+constexpr uint32_t ReparsePoint = 0x400;  // a symbolic link
+}  // namespace FileAttr
+
+// The outcome of one OS call: 0 or an errno value.
+struct OsError {
+  int code = 0;
+  bool ok() const { return code == 0; }
+  explicit operator bool() const { return code != 0; }  // true when it failed
+  std::string Message() const;                          // the system's text for code
+};
+
+struct FileStat {
+  std::string name;        // the entry's name as stored on disk (listing) or resolved path (Stat)
+  uint32_t attribs = 0;    // FileAttr bits
+  int64_t size = 0;        // bytes; 0 for folders
+  int64_t mtimeNs = 0;     // last-write time, nanoseconds since 1970-01-01 UTC
+  bool isDir() const { return (attribs & FileAttr::Directory) != 0; }
+  bool isLink() const { return (attribs & FileAttr::ReparsePoint) != 0; }
+};
+
+class OsLayer {
+ public:
+  virtual ~OsLayer() = default;
+
+  // --- queries -----------------------------------------------------------------
+  // The path as it is on disk: each component that does not exist as written is
+  // replaced by the one entry of its parent that matches it without regard to case.
+  // Components that do not exist at all are kept as given.
+  virtual std::string Resolve(const std::string& path) = 0;
+  // Facts of one path (not following a final symbolic link). Fails with ENOENT.
+  virtual OsError Stat(const std::string& path, FileStat& out) = 0;
+  // The entries of a folder in the platform's enumeration order, "." and ".." left
+  // out, each with its facts. A symbolic link is reported with ReparsePoint (plus
+  // Directory when it points to a folder) and is never entered by callers.
+  virtual OsError ListDir(const std::string& dir, std::vector<FileStat>& out) = 0;
+
+  // --- folders -------------------------------------------------------------------
+  virtual OsError CreateDir(const std::string& path) = 0;  // one level; EEXIST if present
+  virtual OsError RemoveDir(const std::string& path) = 0;  // only an empty folder
+
+  // --- files ---------------------------------------------------------------------
+  virtual OsError DeleteFile(const std::string& path) = 0;  // a file or a symbolic link
+  // Rename within one file system. replace=false fails with EEXIST when dst exists.
+  // Fails with EXDEV across file systems; the caller then copies.
+  virtual OsError Rename(const std::string& src, const std::string& dst, bool replace) = 0;
+  virtual OsError HardLink(const std::string& existing, const std::string& newName) = 0;
+  virtual OsError SetModTime(const std::string& path, int64_t mtimeNs) = 0;
+  // Sets ReadOnly, Hidden and System as given; other bits are ignored.
+  virtual OsError SetAttribs(const std::string& path, uint32_t attribs) = 0;
+
+  // Whole-file reads and writes. CopyContents fails with sourceFailed telling which
+  // side could not be opened (source) or created (target); the target is replaced.
+  virtual OsError ReadFile(const std::string& path, std::string& data) = 0;
+  virtual OsError CopyContents(const std::string& src, const std::string& dst,
+                               bool& sourceFailed) = 0;
+  // Creates a new file exclusively (EEXIST if present) holding data.
+  virtual OsError CreateNewFile(const std::string& path, const std::string& data) = 0;
+  // Replaces path atomically: data goes to a temporary file in the same folder, which
+  // is flushed and renamed over path. On failure the old file is untouched.
+  virtual OsError WriteFileAtomic(const std::string& path, const std::string& data) = 0;
+  // Appends data, creating the file when missing (the folder is not created).
+  virtual OsError AppendFile(const std::string& path, const std::string& data) = 0;
+
+  // --- environment ---------------------------------------------------------------
+  virtual std::string CurrentDir() = 0;
+  virtual std::string TempFolder() = 0;
+  virtual int64_t NowUtcNs() = 0;
+  virtual uint32_t ProcessId() = 0;
+  // Opens a folder in the desktop's file browser; the outcome is not examined.
+  virtual void OpenInFileBrowser(const std::string& path) = 0;
+};
+
+// The layer in use. The POSIX layer is used until SetOs installs another one.
+OsLayer& Os();
+// Installs layer (not owned; nullptr restores the default). Returns the previous one.
+OsLayer* SetOs(OsLayer* layer);
+// The platform's own layer, for wrappers that forward to it.
+OsLayer& NativeOs();
+
+// RAII: installs a layer for the lifetime of the object.
+class ScopedOs {
+ public:
+  explicit ScopedOs(OsLayer& layer) : previous_(SetOs(&layer)) {}
+  ~ScopedOs() { SetOs(previous_); }
+  ScopedOs(const ScopedOs&) = delete;
+  ScopedOs& operator=(const ScopedOs&) = delete;
+
+ private:
+  OsLayer* previous_;
+};

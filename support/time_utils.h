@@ -1,0 +1,20 @@
+// Date-time values: days since 1899-12-30 00:00 with the time of day as the fraction
+// (1970-01-01 is 25569). Activation stamps are whole Unix seconds instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr double UnixEpochDate = 25569.0;
+
+double UnixSecsToDate(uint32_t secs);           // secs / 86400 + 25569
+int64_t DateToUnixSecs(double value);           // rounded to nearest, halves to even
+double NowUTC();                                // current UTC date-time, ms included
+double NsToDate(int64_t unixNs);                // file time (UTC ns) to a date-time value
+int64_t DateToNs(double value);                 // and back, to the nearest millisecond
+double LocalToUtcDate(double local);            // through the system's time zone rules
+double UtcToLocalDate(double utc);
+double NowLocal();
+// The log book's stamp: the locale's short date, a blank and the long time; the blank
+// and the time are left out at exactly midnight.
+std::string FormatLocalStamp(double local);
