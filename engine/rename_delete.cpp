@@ -1,0 +1,130 @@
+// Renaming and deleting a mod folder as a whole, without activating or deactivating it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/group_value.h"
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/errors.h"
+#include "support/file_utils.h"
+#include "support/ini_file.h"
+#include "support/paths.h"
+#include "support/prompts.h"
+
+namespace {
+
+const char* const SettingsSection = "ZEPH SETTINGS";
+const char* const GroupsSection = "ZEPH GROUPS";
+const char* const ForbiddenNameChars = "<>|\"\\/:*?=";
+
+// The front ends pass user text straight through, so the engine itself makes sure that
+// a new name is one plain folder name inside the mods folder.
+bool IsValidModName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && !IsUnsafeEntryName(name) &&
+         name.find_first_of(ForbiddenNameChars) == std::string::npos;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
+  const int32_t index = FindMod(fn);
+  if (index < 0) {
+    ErrorBox("Cannot rename " + Quoted(fn) + ": there is no such mod.");
+    return -1;
+  }
+  if (!IsValidModName(tn)) {
+    ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) +
+             ": not a valid folder name (it may not be empty or hold any of " +
+             ForbiddenNameChars + " or control characters).");
+    return -1;
+  }
+  const std::string source = SourceRoot + fn;
+  const std::string target = SourceRoot + tn;
+  if (!DirectoryExists(source)) {
+    ErrorBox("Cannot rename " + Quoted(fn) + ": its folder " + Quoted(source) +
+             " does not exist.");
+    return -1;
+  }
+  // Names match without regard to case, so this also refuses a rename that only changes
+  // the case: the two names would be the same folder.
+  if (PathExists(target)) {
+    ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) + ": " + Quoted(target) +
+             " already exists.");
+    return -1;
+  }
+  if (AllMods[static_cast<size_t>(index)].Active()) {
+    ErrorBox(fn + " is active: deactivate it before renaming it.");
+    return -1;
+  }
+
+  // The folder moves first: the settings follow only a mod that really has the new name,
+  // so a failed move leaves everything as it was.
+  if (!ShellMove(source, target)) {
+    ErrorBox("Cannot rename the folder " + Quoted(source) + " to " + Quoted(target) +
+             ". Nothing was changed.");
+    return -1;
+  }
+
+  TIniFile ini(ModsIniFile);
+  const int32_t flags = ini.ReadInteger(SettingsSection, fn, 0);
+  ini.DeleteKey(SettingsSection, fn);
+  // Flags of 0 are dropped: the renamed mod then takes the default flags.
+  if (flags != 0) ini.WriteInteger(SettingsSection, tn, flags);
+
+  ModsList = ini.ReadSection(GroupsSection);
+  std::vector<std::string> done;  // folded names: a key listed twice is rewritten once
+  for (const std::string& group : ModsList) {
+    const std::string folded = FoldCase(group);
+    if (std::find(done.begin(), done.end(), folded) != done.end()) continue;
+    done.push_back(folded);
+    std::string value = ini.ReadString(GroupsSection, group, std::string());
+    if (ReplaceGroupMember(value, fn, tn)) ini.WriteString(GroupsSection, group, value);
+  }
+  ModsList.clear();
+
+  try {
+    ini.Release();
+  } catch (const EFileError&) {
+    // The settings still name the old folder: give the folder its old name back so that
+    // the two stay in step, then let the error end the operation.
+    ShellMove(target, source);
+    throw;
+  }
+
+  ModsRec& rec = AllMods[static_cast<size_t>(index)];
+  rec.Name = tn;
+  rec.SourceFP = IncludeTrailingPathDelimiter(target);
+  rec.LogFile = ModsLogPath + tn + " install.log";
+  rec.Flags = flags != 0 ? static_cast<uint32_t>(flags) : DefaultFlags;
+  return 0;
+}
+
+int32_t TModsHandler::ModDelete(const std::string& fn) {
+  // Only a mod's own folder may go: a name without a record could be empty, "..", or
+  // the backup folder, none of which this may delete.
+  const int32_t index = FindMod(fn);
+  if (index < 0) {
+    ErrorBox("Cannot delete " + Quoted(fn) + ": there is no such mod.");
+    return -1;
+  }
+  // Its files in the game folder could not be taken out again without its folder.
+  if (AllMods[static_cast<size_t>(index)].Active()) {
+    ErrorBox(fn + " is active: deactivate it before deleting it.");
+    return -1;
+  }
+  const std::string folder = SourceRoot + fn;
+  if (!DirectoryExists(folder)) return 0;
+
+  TIniFile ini(ModsIniFile);
+  ini.DeleteKey(SettingsSection, fn);
+  ini.Release();
+
+  DeleteTree(folder, true);
+  // What could not be deleted has been reported line by line.
+  if (PathExists(folder)) return -1;
+  AllMods.erase(AllMods.begin() + index);
+  return 0;
+}
