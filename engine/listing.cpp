@@ -1,0 +1,134 @@
+// The directory listing: depth first, sub-folders before files, names relative to the
+// folder as given.
+#include "engine/listing.h"
+
+#include <vector>
+
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/os.h"
+#include "support/paths.h"
+#include "support/time_utils.h"
+
+namespace {
+
+// 2300-01-01 as a date-time value; later file times are taken as unknown.
+constexpr double Year2300 = 146099.0;
+
+constexpr uint32_t FileBits = 0x1E7;  // read-only, hidden, system, archive, 0x40, normal, temporary
+
+double ListingTime(int64_t mtimeNs) {
+  const double value = NsToDate(mtimeNs);
+  return value >= Year2300 ? 0.0 : value;
+}
+
+bool IsHiddenOrSystem(const FileStat& entry) {
+  return (entry.attribs & (FileAttr::Hidden | FileAttr::System)) != 0;
+}
+
+// A real folder we may enter: a link to a folder is neither entered nor listed, so a
+// walk never leaves the tree.
+bool IsWalkableDir(const FileStat& entry) { return entry.isDir() && !entry.isLink(); }
+
+class Walker {
+ public:
+  Walker(const std::string& root, const std::string& mask, bool recurse, bool fullPath,
+         uint32_t attr, TExtFileInfoArr& arr)
+      : root_(root), mask_(mask), recurse_(recurse), fullPath_(fullPath), attr_(attr), arr_(arr) {}
+
+  void Walk(const std::string& folder, int depth) {
+    const std::string prefix = IncludeTrailingPathDelimiter(folder);
+    std::vector<FileStat> entries;
+    if (Os().ListDir(prefix, entries)) return;
+
+    for (const FileStat& entry : entries) {
+      if (!IsWalkableDir(entry) || IsHiddenOrSystem(entry)) continue;
+      if (depth == 0 && entry.name == DocFolder) continue;
+      const std::string full = prefix + entry.name;
+      const bool wanted = (attr_ & FileAttr::Directory) != 0 || recurse_;
+      if (IsUnsafeEntryName(entry.name)) {
+        if (wanted) SendLog("Skipped unusable name: " + full);
+        continue;
+      }
+      if (attr_ & FileAttr::Directory) Append(full, entry, 0);
+      if (recurse_) Walk(full, depth + 1);
+    }
+
+    if ((attr_ & FileBits) == 0) return;
+    for (const FileStat& entry : entries) {
+      if (entry.isDir()) continue;
+      if ((entry.attribs & FileAttr::VolumeLabel) != 0) continue;
+      if ((entry.attribs & FileAttr::Hidden) && !(attr_ & FileAttr::Hidden)) continue;
+      if ((entry.attribs & FileAttr::System) && !(attr_ & FileAttr::System)) continue;
+      if (!MatchesMask(entry.name, mask_)) continue;
+      const std::string full = prefix + entry.name;
+      if (IsUnsafeEntryName(entry.name)) {
+        SendLog("Skipped unusable name: " + full);
+        continue;
+      }
+      Append(full, entry, entry.size);
+    }
+  }
+
+ private:
+  void Append(const std::string& full, const FileStat& entry, int64_t size) {
+    TExtFileInfo info;
+    info.Name = full;
+    if (!fullPath_) {
+      const size_t at = info.Name.find(root_);
+      if (at != std::string::npos) info.Name.erase(at, root_.size());
+    }
+    info.Size = size;
+    info.Attribs = static_cast<int32_t>(entry.attribs);
+    info.LastWrite = ListingTime(entry.mtimeNs);
+    arr_.push_back(std::move(info));
+  }
+
+  const std::string& root_;
+  const std::string& mask_;
+  bool recurse_;
+  bool fullPath_;
+  uint32_t attr_;
+  TExtFileInfoArr& arr_;
+};
+
+}  // namespace
+
+void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
+               uint32_t attr, TExtFileInfoArr& arr) {
+  arr.clear();
+  Walker(path, mask, recurse, fullPath, attr, arr).Walk(path, 0);
+  arr.shrink_to_fit();
+}
+
+void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr) {
+  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr);
+}
+
+int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr) {
+  const std::string prefix = IncludeTrailingPathDelimiter(path);
+  std::vector<FileStat> entries;
+  if (Os().ListDir(prefix, entries)) return 0;
+
+  int32_t count = 0;
+  if (recurse) {
+    for (const FileStat& entry : entries) {
+      if (IsWalkableDir(entry) && !IsHiddenOrSystem(entry)) {
+        count += CountFiles(prefix + entry.name, mask, true, attr);
+      }
+    }
+  }
+  // Names the listing skips are still counted: a folder holding only such a file is not
+  // empty, and callers use the count to decide whether a folder may go.
+  for (const FileStat& entry : entries) {
+    if ((entry.attribs & FileAttr::Hidden) && !(attr & FileAttr::Hidden)) continue;
+    if ((entry.attribs & FileAttr::System) && !(attr & FileAttr::System)) continue;
+    if (!MatchesMask(entry.name, mask)) continue;
+    if (entry.isDir()) {
+      if (attr & FileAttr::Directory) ++count;
+    } else if ((entry.attribs & FileAttr::VolumeLabel) == 0 && (entry.attribs & attr) != 0) {
+      ++count;
+    }
+  }
+  return count;
+}

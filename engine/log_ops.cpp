@@ -1,0 +1,141 @@
+// The logged primitives: one disk operation each, reported as one line to the log sink.
+#include "engine/log_ops.h"
+
+#include <vector>
+
+#include "support/file_info.h"
+#include "support/file_utils.h"
+#include "support/os.h"
+#include "support/paths.h"
+#include "support/prompts.h"
+
+TLogProc LogProc;
+
+void SendLog(const std::string& line) {
+  if (LogProc) LogProc(line);
+}
+
+bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite) {
+  // A file error propagates without a report line; it ends the operation in progress.
+  const bool copied = CopyFileKeepTime(src, dst, overwrite);
+  SendLog("File Copy: " + src + " > " + dst);
+  return copied;
+}
+
+void LogDeleteFile(const std::string& path) {
+  DeleteIfExists(path);
+  SendLog("File Delete: " + path);
+}
+
+bool LogLinkFile(const std::string& existing, const std::string& newName) {
+  const bool linked = MakeHardLink(newName, existing);
+  SendLog("File Link: " + existing + " < " + newName);
+  return linked;
+}
+
+bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite) {
+  const bool moved = MoveFileAny(src, dst, overwrite);
+  SendLog("File Move: " + src + " > " + dst);
+  return moved;
+}
+
+bool LogCreateDir(const std::string& path) {
+  const bool exists = ForceDirectories(path);
+  SendLog("Dir Create: " + path);
+  return exists;
+}
+
+bool LogRemoveDir(const std::string& path, bool force) {
+  if (force || DirIsEmpty(path)) ShellDelete(path);
+  const bool gone = !PathExists(path);
+  SendLog((gone ? "Dir Delete: " : "FAIL Dir Delete: ") + path);
+  return gone;
+}
+
+bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags) {
+  TExtFileInfo s;
+  TExtFileInfo d;
+  GetExtFileInfo(src, s);
+  GetExtFileInfo(dst, d);
+  const bool dstExists = !d.Name.empty();
+
+  if (s.Name.empty()) {
+    if (flags & 0x08) {
+      // An empty conflict marker in the game folder is the mod's declaration, not a file
+      // the user deleted from the mod.
+      const bool marker = d.Size == 0 && SameTextAscii(ExtractFileExt(dst), ".conflict");
+      if (!marker) LogDeleteFile(dst);
+    }
+    return true;
+  }
+
+  if (dstExists && s.Size == d.Size && s.LastWrite == d.LastWrite) return false;
+
+  // With no target a file is newer than nothing, so "update newer" copies it too.
+  const bool newer = (flags & 0x01) && (!dstExists || s.LastWrite > d.LastWrite);
+  if ((flags & (0x02 | 0x04 | 0x20)) || newer) {
+    if (flags & 0x8000) return LogMoveFile(src, dst, true);
+    return LogCopyFile(src, dst, true);
+  }
+  return false;
+}
+
+void DeleteTree(const std::string& path, bool deleteFiles) {
+  FileStat self;
+  if (Os().Stat(path, self)) return;
+  if (self.isLink()) {
+    // A link is an entry of the tree, never a way out of it.
+    if (deleteFiles) LogDeleteFile(path);
+    return;
+  }
+  std::vector<FileStat> entries;
+  if (Os().ListDir(IncludeTrailingPathDelimiter(path), entries)) return;
+
+  for (const FileStat& entry : entries) {
+    const std::string full = IncludeTrailingPathDelimiter(path) + entry.name;
+    if (entry.isDir() && !entry.isLink()) {
+      DeleteTree(full, deleteFiles);
+    } else if (deleteFiles) {
+      LogDeleteFile(full);
+    }
+  }
+  LogRemoveDir(path, deleteFiles);
+}
+
+namespace {
+
+constexpr const char* ForbiddenNameChars = "<>|\"\\/:*?=";
+
+std::string TrimBlanks(const std::string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return text.substr(first, last - first);
+}
+
+bool OnlyDots(const std::string& text) {
+  return !text.empty() && text.find_first_not_of('.') == std::string::npos;
+}
+
+}  // namespace
+
+void GetValidName(const std::string& caption, const std::string& prompt,
+                  const std::string& defaultValue, std::string& name) {
+  name.clear();
+  std::string value = defaultValue;
+  for (;;) {
+    if (!InputBox(caption, prompt, value)) return;
+    if (value.empty()) return;
+    const std::string trimmed = TrimBlanks(value);
+    // Beyond the ten characters, control characters and the names "." and ".." can name
+    // no folder of their own; they would point elsewhere or break the install logs.
+    if (FirstCharOf(value, ForbiddenNameChars) > 0 || IsUnsafeEntryName(trimmed) ||
+        OnlyDots(trimmed)) {
+      ErrorBox(std::string("Non valid characters: ") + ForbiddenNameChars);
+      continue;
+    }
+    name = trimmed;
+    return;
+  }
+}

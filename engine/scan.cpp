@@ -1,0 +1,113 @@
+// The scan of the mods folder into AllMods, the activation order and the two mod lists.
+#include <algorithm>
+#include <utility>
+
+#include "engine/install_log.h"
+#include "engine/listing.h"
+#include "engine/mods_handler.h"
+#include "support/ini_file.h"
+#include "support/os.h"
+#include "support/paths.h"
+#include "support/text_codec.h"
+
+namespace {
+
+// A mod's description: info.jsgme in its documentation folder, read as ANSI text, its
+// lines joined by CR LF.
+std::string ReadHint(const std::string& fileName) {
+  std::string bytes;
+  if (Os().ReadFile(fileName, bytes)) return std::string();
+  std::string hint;
+  for (const std::string& line : SplitLines(AnsiToUtf8(bytes))) {
+    hint += "\r\n";
+    hint += line;
+  }
+  return hint.size() >= 2 ? hint.substr(2) : std::string();
+}
+
+}  // namespace
+
+int32_t TModsHandler::ScanSource() {
+  // DocFolder still holds the value of the previous scan here, so the first scan after
+  // start-up lists a mod folder of that name and later scans leave it out.
+  TExtFileInfoArr folders;
+  ListDirs(SourceRoot, false, false, folders);
+
+  FreeInstLogs();
+  AllMods.reserve(folders.size());
+
+  TIniFile ini(ModsIniFile);
+  BakExt = ini.ReadString("ZEPH OPTIONS", "Backup Mask", "*.bak");
+  DocFolder = ini.ReadString("ZEPH OPTIONS", "Doc Folder", "documentation");
+  DefaultFlags = static_cast<uint32_t>(ini.ReadInteger("ZEPH OPTIONS", "Default Flags", 0));
+
+  for (const TExtFileInfo& folder : folders) {
+    const std::string& name = folder.Name;
+    if (name == "!INSTLOGS" || name == "!BACKUP") continue;
+
+    ModsRec mod;
+    mod.Name = name;
+    mod.SourceFP = SourceRoot + name + PathDelim;
+    mod.LogFile = ModsLogPath + name + " install.log";
+    mod.InstLog = LoadInstallLog(mod.LogFile);
+    mod.Hint = ReadHint(mod.SourceFP + DocFolder + PathDelim + "info.jsgme");
+    mod.Status = static_cast<uint32_t>(ini.ReadInteger("MODS", name, -1));
+    mod.Flags = static_cast<uint32_t>(
+        ini.ReadInteger("ZEPH SETTINGS", name, static_cast<int32_t>(DefaultFlags)));
+    mod.Deps = ini.ReadString("DEPENDANCIES", name, "");
+    if (!mod.Deps.empty() && mod.Deps.front() != '"') mod.Deps = '"' + mod.Deps + '"';
+    AllMods.push_back(std::move(mod));
+  }
+
+  ini.Release();
+  Sort();
+  return static_cast<int32_t>(AllMods.size());
+}
+
+void TModsHandler::Sort() {
+  // Active records are ordered by descending stamp among the slots active records hold;
+  // inactive records keep their slots.
+  const size_t count = AllMods.size();
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (!AllMods[i].Active()) continue;
+    for (size_t j = count - 1; j > i; --j) {
+      if (AllMods[j].Active() && AllMods[j].Status > AllMods[i].Status) {
+        std::swap(AllMods[i], AllMods[j]);
+      }
+    }
+  }
+}
+
+int32_t TModsHandler::FillLists(TStringList& avail, TStringList& active) const {
+  avail.clear();
+  active.clear();
+  for (size_t i = AllMods.size(); i-- > 0;) {
+    const ModsRec& mod = AllMods[i];
+    (mod.Active() ? active : avail).push_back(mod.Name);
+  }
+  return static_cast<int32_t>(AllMods.size());
+}
+
+int32_t TModsHandler::FindMod(const std::string& name) const {
+  for (size_t i = 0; i < AllMods.size(); ++i) {
+    if (AllMods[i].Name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+std::string TModsHandler::ModHint(const std::string& fn) const {
+  const int32_t index = FindMod(fn);
+  return index < 0 ? std::string() : AllMods[index].Hint;
+}
+
+bool TModsHandler::JSGME_Used() const {
+  // Stamps below 1000 were written by JSGME; ours are Unix seconds.
+  uint32_t lowest = ModInactive;
+  bool any = false;
+  for (const ModsRec& mod : AllMods) {
+    if (!mod.Active()) continue;
+    any = true;
+    lowest = std::min(lowest, mod.Status);
+  }
+  return any && lowest < 1000;
+}

@@ -1,0 +1,68 @@
+// The handler's life: construction, binding to a game folder and its mods folder, and
+// release of the records.
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/file_utils.h"
+#include "support/ini_file.h"
+#include "support/os.h"
+#include "support/paths.h"
+
+std::string ModsIniFile;
+std::string DocFolder;
+
+TModsHandler::TModsHandler() {
+  // Nothing is reported until the front end installs its own sink after Init.
+  LogProc = nullptr;
+  LastNowUTC = 0;
+}
+
+TModsHandler::~TModsHandler() { FreeInstLogs(); }
+
+void TModsHandler::FreeInstLogs() {
+  for (ModsRec& mod : AllMods) TStringList().swap(mod.InstLog);
+  AllMods.clear();
+}
+
+namespace {
+
+// Creates one of the mods folder's own folders, hidden so that listings do not see it.
+// A failure is not reported here; the operations that need the folder fail on their own.
+void MakeHiddenFolder(const std::string& path) {
+  if (DirectoryExists(path)) return;
+  ForceDirectories(path);
+  ChangeFileAttr(ExcludeTrailingPathDelimiter(path), FileAttr::Hidden, true);
+}
+
+}  // namespace
+
+int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
+  RootPath = rPath;
+  const std::string gameDir = IncludeTrailingPathDelimiter(rPath);
+
+  std::string modsPath = mPath;
+  {
+    TIniFile gameIni(gameDir + "JSGME.INI");
+    if (!modsPath.empty()) {
+      gameIni.WriteString("MODS FOLDER", "Name", modsPath);
+    } else {
+      modsPath = gameIni.ReadString("MODS FOLDER", "Name", "MODS");
+    }
+    gameIni.Release();
+  }
+  if (ExtractFileDrive(modsPath).empty()) modsPath = gameDir + modsPath;
+
+  ActivePath = RootPath;
+  SourceRoot = IncludeTrailingPathDelimiter(modsPath);
+  BackupPath = SourceRoot + "!BACKUP" + PathDelim;
+  ModsIniFile = SourceRoot + "JSGME.INI";
+  ModsLogPath = SourceRoot + "!INSTLOGS" + PathDelim;
+
+  if (!DirectoryExists(ExcludeTrailingPathDelimiter(SourceRoot))) return -1;
+
+  MakeHiddenFolder(BackupPath);
+  MakeHiddenFolder(ModsLogPath);
+
+  const int32_t result = ScanSource();
+  HardLinksAvail = HardLinksWork(SourceRoot, ActivePath);
+  return result;
+}
