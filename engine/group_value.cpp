@@ -42,7 +42,7 @@ std::vector<MemberSpan> ScanMembers(const std::string& text) {
         member.name += value[p++];
       }
     } else {
-      while (p < n && static_cast<unsigned char>(value[p]) > 32 && value[p] != ',') {
+      while (p<n&& static_cast<unsigned char>(value[p])> 32 && value[p] != ',') {
         member.name += value[p++];
       }
     }

@@ -14,5 +14,4 @@ std::string FormatGroupValue(const std::vector<std::string>& members);
 
 // Replaces the first member of value that reads as oldName by newName, quoted, and leaves
 // every other byte of value as it was. False (value unchanged) when no member is oldName.
-bool ReplaceGroupMember(std::string& value, const std::string& oldName,
-                        const std::string& newName);
+bool ReplaceGroupMember(std::string& value, const std::string& oldName, const std::string& newName);

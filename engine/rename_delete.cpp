@@ -37,15 +37,14 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   }
   if (!IsValidModName(tn)) {
     ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) +
-             ": not a valid folder name (it may not be empty or hold any of " +
-             ForbiddenNameChars + " or control characters).");
+             ": not a valid folder name (it may not be empty or hold any of " + ForbiddenNameChars +
+             " or control characters).");
     return -1;
   }
   const std::string source = SourceRoot + fn;
   const std::string target = SourceRoot + tn;
   if (!DirectoryExists(source)) {
-    ErrorBox("Cannot rename " + Quoted(fn) + ": its folder " + Quoted(source) +
-             " does not exist.");
+    ErrorBox("Cannot rename " + Quoted(fn) + ": its folder " + Quoted(source) + " does not exist.");
     return -1;
   }
   // Names match without regard to case, so this also refuses a rename that only changes

@@ -20,7 +20,9 @@ TEST(GroupValue, ParsesStoredAndHandEditedValues) {
   const ParseCase cases[] = {
       {"empty", "", {}},
       {"blanks only", " \t ", {}},
-      {"as written", R"("Sky Pack","Fix 1.2","HD Textures")", {"Sky Pack", "Fix 1.2", "HD Textures"}},
+      {"as written",
+       R"("Sky Pack","Fix 1.2","HD Textures")",
+       {"Sky Pack", "Fix 1.2", "HD Textures"}},
       {"mixed quoting", R"(A,"B C",D)", {"A", "B C", "D"}},
       {"unquoted names end at a blank", "A B", {"A", "B"}},
       {"unquoted name with blanks", "My Mod", {"My", "Mod"}},
@@ -60,10 +62,10 @@ struct ReplaceCase {
 TEST(GroupValue, ReplaceRewritesOnlyTheFirstMemberOfThatName) {
   const ReplaceCase cases[] = {
       {"first member", R"("Sky Pack","Fix 1.2")", R"("Sky Pack 2","Fix 1.2")", true},
-      {"only the first of two", R"("Fix","Sky Pack","Sky Pack")", R"("Fix","Sky Pack 2","Sky Pack")",
-       true},
-      {"longer name is another mod", R"("Sky Packs","Big Sky Pack")", R"("Sky Packs","Big Sky Pack")",
-       false},
+      {"only the first of two", R"("Fix","Sky Pack","Sky Pack")",
+       R"("Fix","Sky Pack 2","Sky Pack")", true},
+      {"longer name is another mod", R"("Sky Packs","Big Sky Pack")",
+       R"("Sky Packs","Big Sky Pack")", false},
       {"blanks around members kept", "\"A\" , \"Sky Pack\"", "\"A\" , \"Sky Pack 2\"", true},
       {"name inside a quoted name is not a member", R"("X""Sky Pack""Y","Sky Pack")",
        R"("X""Sky Pack""Y","Sky Pack 2")", true},

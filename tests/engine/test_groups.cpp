@@ -78,21 +78,24 @@ TEST_F(Groups, EqualsSignAndDashNameTheSameGroup) {
   // Loading by the other spelling finds the stored members (here a missing one).
   WriteModsIni("[ZEPH GROUPS]\r\nx-y=\"Ghost\"\r\n");
   EXPECT_EQ(handler.GroupLoad("x=y", false), -1);
-  EXPECT_EQ(prompts.asked, std::vector<std::string>{"warning: Warning: Missing mod: Ghost\" Continue?"});
+  EXPECT_EQ(prompts.asked,
+            std::vector<std::string>{"warning: Warning: Missing mod: Ghost\" Continue?"});
 
   handler.GroupDelete("x=y");
   EXPECT_TRUE(GroupNames().empty());
 }
 
 TEST_F(Groups, ListGivesKeysInFileOrder) {
-  WriteModsIni("[ZEPH GROUPS]\r\nZed=\"A\"\r\nalpha=\"B\"\r\nMid=\r\n[ZEPH OPTIONS]\r\nLast Group=Zed\r\n");
+  WriteModsIni(
+      "[ZEPH GROUPS]\r\nZed=\"A\"\r\nalpha=\"B\"\r\nMid=\r\n[ZEPH OPTIONS]\r\nLast Group=Zed\r\n");
   ASSERT_EQ(InitHandler(), 0);
   EXPECT_EQ(GroupNames(), (std::vector<std::string>{"Zed", "alpha", "Mid"}));
 }
 
 TEST_F(Groups, MissingMembersAreAskedLastFirstAndCancelChangesNothing) {
   AddMods({"Alpha", "Beta"});
-  WriteModsIni("[MODS]\r\nAlpha=100\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Ghost 1\",\"Beta\",\"Ghost 2\"\r\n");
+  WriteModsIni(
+      "[MODS]\r\nAlpha=100\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Ghost 1\",\"Beta\",\"Ghost 2\"\r\n");
   ASSERT_EQ(InitHandler(), 2);
   const std::string iniBefore = ModsIniText();
   const auto gameBefore = tmp.Snapshot("game");
@@ -102,16 +105,16 @@ TEST_F(Groups, MissingMembersAreAskedLastFirstAndCancelChangesNothing) {
     bool remove;
     bool update;
   };
-  for (const Run& run : {Run{"replace", true, false}, Run{"add", false, false},
-                         Run{"update", false, true}}) {
+  for (const Run& run :
+       {Run{"replace", true, false}, Run{"add", false, false}, Run{"update", false, true}}) {
     prompts.asked.clear();
     prompts.confirms = {true, false};  // OK for Ghost 2, Cancel at Ghost 1
     const int32_t result =
         run.update ? handler.GroupUpdate("Set") : handler.GroupLoad("Set", run.remove);
     EXPECT_EQ(result, -1) << run.label;
-    EXPECT_EQ(prompts.asked, (std::vector<std::string>{
-                                 "warning: Warning: Missing mod: Ghost 2\" Continue?",
-                                 "warning: Warning: Missing mod: Ghost 1\" Continue?"}))
+    EXPECT_EQ(prompts.asked,
+              (std::vector<std::string>{"warning: Warning: Missing mod: Ghost 2\" Continue?",
+                                        "warning: Warning: Missing mod: Ghost 1\" Continue?"}))
         << run.label;
     EXPECT_EQ(ModsIniText(), iniBefore) << run.label;
     EXPECT_EQ(tmp.Snapshot("game"), gameBefore) << run.label;
@@ -191,9 +194,9 @@ TEST_F(Groups, ReplaceWithEveryMemberMissingOnlyDeactivates) {
   EXPECT_EQ(handler.GroupLoad("Set", true), 0);
 
   // "alpha" is not the mod Alpha: names are matched exactly.
-  EXPECT_EQ(prompts.asked, (std::vector<std::string>{
-                               "warning: Warning: Missing mod: alpha\" Continue?",
-                               "warning: Warning: Missing mod: Ghost\" Continue?"}));
+  EXPECT_EQ(prompts.asked,
+            (std::vector<std::string>{"warning: Warning: Missing mod: alpha\" Continue?",
+                                      "warning: Warning: Missing mod: Ghost\" Continue?"}));
   EXPECT_TRUE(ActiveNames().empty());
   EXPECT_FALSE(GameHas("Alpha.txt"));
   EXPECT_NE(ModsIniText().find("Set=\"Ghost\",\"alpha\"\r\n"), std::string::npos);

@@ -192,7 +192,8 @@ TEST_F(RenameDelete, DeleteLogsEveryFileAndFolder) {
   AddModFile("Old", "documentation/info.jsgme", "about");
   tmp.MakeDir("game/MODS/Old/empty");
   AddModFile("Kept", "k.txt", "k");
-  WriteModsIni("[ZEPH SETTINGS]\r\nOld=5\r\nKept=7\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Old\",\"Kept\"\r\n\r\n");
+  WriteModsIni(
+      "[ZEPH SETTINGS]\r\nOld=5\r\nKept=7\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Old\",\"Kept\"\r\n\r\n");
   ASSERT_EQ(InitHandler(), 2);
 
   EXPECT_EQ(handler.ModDelete("Old"), 0);
