@@ -20,9 +20,12 @@ const char* const ForbiddenNameChars = "<>|\"\\/:*?=";
 
 // The front ends pass user text straight through, so the engine itself makes sure that
 // a new name is one plain folder name inside the mods folder.
+// Windows drops a trailing blank or dot from a folder name, which would part the folder
+// from its settings, so such names are refused as well.
 bool IsValidModName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && !IsUnsafeEntryName(name) &&
-         name.find_first_of(ForbiddenNameChars) == std::string::npos;
+         name.find_first_of(ForbiddenNameChars) == std::string::npos && name.front() != ' ' &&
+         name.back() != ' ' && name.back() != '.';
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -37,8 +40,8 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   }
   if (!IsValidModName(tn)) {
     ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) +
-             ": not a valid folder name (it may not be empty or hold any of " + ForbiddenNameChars +
-             " or control characters).");
+             ": not a valid folder name (it may not be empty, hold any of " + ForbiddenNameChars +
+             " or control characters, begin or end with a blank, or end with a dot).");
     return -1;
   }
   const std::string source = SourceRoot + fn;

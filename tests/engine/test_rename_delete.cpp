@@ -145,6 +145,8 @@ TEST_F(RenameDelete, RenameRefusalsChangeNothing) {
       {"Sky Pack", "a:b", "not a valid folder name"},
       {"Sky Pack", "Sky=Pack", "not a valid folder name"},
       {"Sky Pack", "Tab\there", "not a valid folder name"},
+      {"Sky Pack", "Trailing ", "not a valid folder name"},
+      {"Sky Pack", "Dot.", "not a valid folder name"},
       {"Ghost", "New", "no such mod"},
       {"sky pack", "New", "no such mod"},
   };
