@@ -1,0 +1,184 @@
+#include "cli/cli_app.h"
+
+#include <exception>
+#include <iostream>
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "cli/terminal_prompts.h"
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/errors.h"
+#include "support/file_utils.h"
+#include "support/log_book.h"
+#include "support/os.h"
+#include "support/paths.h"
+#include "support/prompts.h"
+#include "support/start_values.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define KORVANE_ISATTY(fd) _isatty(fd)
+#else
+#include <unistd.h>
+#define KORVANE_ISATTY(fd) isatty(fd)
+#endif
+
+namespace {
+
+bool IsDelim(char c) { return c == PathDelim || c == '/'; }
+
+// dir made absolute against the current directory, with "." and ".." components folded
+// away so that log lines show plain paths.
+std::string AbsolutePath(const std::string& dir) {
+  std::string full = dir;
+  if (ExtractFileDrive(dir).empty()) full = IncludeTrailingPathDelimiter(Os().CurrentDir()) + dir;
+  std::string drive = ExtractFileDrive(full);
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&]() {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (size_t i = drive.size(); i < full.size(); ++i) {
+    if (IsDelim(full[i])) {
+      flush();
+    } else {
+      part += full[i];
+    }
+  }
+  flush();
+  std::string result = drive;
+  if (!result.empty() && !IsDelim(result.back())) result += PathDelim;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) result += PathDelim;
+    result += parts[i];
+  }
+  return result;
+}
+
+// Restores the unit-level state that a run changes, so that the next in-process run
+// starts afresh.
+class RunScope {
+ public:
+  RunScope() {
+    if (LogBook == nullptr) {
+      StartSupport();
+      startedSupport_ = true;
+    }
+    DocFolder.clear();
+    ModsIniFile.clear();
+  }
+  ~RunScope() {
+    LogProc = nullptr;
+    if (LogBook != nullptr) LogBook->Close();
+    if (startedSupport_) FinishSupport();
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  bool startedSupport_ = false;
+};
+
+// Binds handler to the game folder; with --mods, creates a missing mods folder as the
+// window does with the name typed at its start-up prompt. Exit::Done when bound.
+int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& err) {
+  std::string game = IncludeTrailingPathDelimiter(
+      AbsolutePath(options.gameDir.empty() ? Os().CurrentDir() : options.gameDir));
+  if (!DirectoryExists(ExcludeTrailingPathDelimiter(game))) {
+    return Complain(
+        err, Exit::BadInput,
+        "the game folder \"" + ExcludeTrailingPathDelimiter(game) + "\" does not exist");
+  }
+  if (handler.Init(game, "") >= 0) return Exit::Done;
+  if (!options.modsName) {
+    return Complain(err, Exit::BadInput,
+                    "the mods folder \"" + ExcludeTrailingPathDelimiter(handler.SourceRoot) +
+                        "\" does not exist (--mods NAME creates one)");
+  }
+  std::string error;
+  std::string name = ValidFolderName(*options.modsName, error);
+  if (name.empty()) return Complain(err, Exit::BadInput, "--mods: " + error);
+  ForceDirectories(game + name + PathDelim);
+  // "MODS" is the default name: it is found without being stored in the game's settings.
+  if (handler.Init(game, SameTextAscii(name, "MODS") ? "" : name) >= 0) return Exit::Done;
+  return Complain(err, Exit::BadInput,
+                  "the mods folder \"" + ExcludeTrailingPathDelimiter(handler.SourceRoot) +
+                      "\" does not exist and could not be made");
+}
+
+int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, std::ostream& err,
+               std::istream& in, bool stdinIsTerminal) {
+  AnswerMode mode = options.answer.value_or(stdinIsTerminal ? AnswerMode::Ask : AnswerMode::No);
+  TerminalPrompts prompts(out, err, in, mode);
+  ScopedPrompts promptsScope(prompts);
+  RunScope runScope;
+  TModsHandler handler;
+
+  int status = BindEngine(options, handler, err);
+  if (status != Exit::Done) return status;
+
+  if (!options.logFile.empty()) LogBook->Open(AbsolutePath(options.logFile));
+  const bool quiet = options.quiet;
+  const bool toFile = !options.logFile.empty();
+  LogProc = [&out, quiet, toFile](const std::string& line) {
+    if (!quiet) out << line << '\n';
+    if (toFile) LogBook->WriteLog(line);
+  };
+
+  CliContext ctx{options, out, err, handler, prompts};
+  status = command(ctx, options.args);
+  out.flush();
+  return status;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           std::istream& in, bool stdinIsTerminal) {
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(args, options, error)) {
+    return Complain(err, Exit::BadInput, error + " (korvane-cli --help for usage)");
+  }
+  if (options.help) {
+    out << CliUsage();
+    return Exit::Done;
+  }
+  if (options.version) {
+    out << "korvane-cli " << KORVANE_VERSION << '\n';
+    return Exit::Done;
+  }
+  if (options.command.empty()) {
+    err << CliUsage();
+    return Exit::BadInput;
+  }
+  CommandFn command = FindCommand(options.command);
+  if (command == nullptr) {
+    return Complain(err, Exit::BadInput,
+                    "unknown command \"" + options.command + "\" (korvane-cli --help for usage)");
+  }
+  if (!options.commandFlags.empty() && !CommandTakesFlags(options.command)) {
+    return Complain(err, Exit::BadInput,
+                    options.commandFlags.front() + " is not an option of " + options.command);
+  }
+  try {
+    return RunCommand(options, command, out, err, in, stdinIsTerminal);
+  } catch (const EFileError& e) {
+    out.flush();
+    return Complain(err, Exit::Failed, e.what());
+  } catch (const std::exception& e) {
+    out.flush();
+    return Complain(err, Exit::Failed, e.what());
+  }
+}
+
+int RunCli(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return RunCli(args, std::cout, std::cerr, std::cin, KORVANE_ISATTY(0) != 0);
+}

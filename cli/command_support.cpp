@@ -1,0 +1,123 @@
+// The command table and the checks that every command shares.
+#include <ostream>
+
+#include "cli/commands.h"
+#include "engine/mods_handler.h"
+#include "support/paths.h"
+
+namespace {
+
+struct CommandEntry {
+  const char* name;
+  CommandFn run;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"list", CmdList},
+    {"info", CmdInfo},
+    {"create", CmdCreate},
+    {"activate", CmdActivate},
+    {"deactivate", CmdDeactivate},
+    {"deactivate-all", CmdDeactivateAll},
+    {"update", CmdUpdate},
+    {"update-all", CmdUpdateAll},
+    {"options", CmdOptions},
+    {"group", CmdGroup},
+    {"rename", CmdRename},
+    {"delete", CmdDelete},
+};
+
+// The characters the name prompt refuses, in the order its message lists them.
+constexpr const char* kForbiddenNameChars = "<>|\"\\/:*?=";
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+}  // namespace
+
+CommandFn FindCommand(const std::string& name) {
+  for (const CommandEntry& entry : kCommands) {
+    if (name == entry.name) return entry.run;
+  }
+  return nullptr;
+}
+
+bool CommandTakesFlags(const std::string& name) { return name == "list"; }
+
+int Complain(std::ostream& err, int code, const std::string& message) {
+  err << "korvane-cli: " << message << '\n';
+  err.flush();
+  return code;
+}
+
+int Complain(CliContext& ctx, int code, const std::string& message) {
+  ctx.out.flush();
+  return Complain(ctx.err, code, message);
+}
+
+bool ArgCountIs(CliContext& ctx, const CommandArgs& args, size_t min, size_t max,
+                const std::string& synopsis) {
+  if (args.size() >= min && args.size() <= max) return true;
+  Complain(ctx, Exit::BadInput, "usage: korvane-cli " + synopsis);
+  return false;
+}
+
+bool ModsExist(CliContext& ctx, const CommandArgs& names) {
+  for (const std::string& name : names) {
+    if (ctx.handler.FindMod(name) >= 0) continue;
+    Complain(ctx, Exit::BadInput,
+             "no mod named \"" + name + "\" in " +
+                 ExcludeTrailingPathDelimiter(ctx.handler.SourceRoot) +
+                 " (mod names are matched exactly, letter case included)");
+    return false;
+  }
+  return true;
+}
+
+std::string NonValidCharactersMessage() {
+  return std::string("Non valid characters: ") + kForbiddenNameChars;
+}
+
+std::string ValidFolderName(const std::string& raw, std::string& error) {
+  error.clear();
+  if (raw.find_first_of(kForbiddenNameChars) != std::string::npos) {
+    error = NonValidCharactersMessage();
+    return std::string();
+  }
+  size_t first = 0;
+  size_t last = raw.size();
+  while (first < last && IsBlankOrControl(raw[first])) ++first;
+  while (last > first && IsBlankOrControl(raw[last - 1])) --last;
+  std::string name = raw.substr(first, last - first);
+  if (name.empty()) {
+    error = "the name is empty";
+  } else if (name == "." || name == "..") {
+    error = "\"" + name + "\" cannot be a folder name";
+  } else if (IsUnsafeEntryName(name)) {
+    error = "a folder name cannot hold control characters";
+  }
+  return error.empty() ? name : std::string();
+}
+
+bool ParseUpdateFlags(const std::string& text, uint32_t& flags) {
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  size_t start = hex ? 2 : 0;
+  if (text.size() <= start) return false;
+  uint64_t value = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    if (value > 0xFF) return false;  // only the low eight bits mean anything
+  }
+  flags = static_cast<uint32_t>(value);
+  return true;
+}

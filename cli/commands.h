@@ -1,0 +1,72 @@
+// The commands of korvane-cli. Each runs on an engine bound to the game folder and
+// returns the program's exit status.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+class TModsHandler;
+class TerminalPrompts;
+
+namespace Exit {
+constexpr int Done = 0;
+constexpr int Refused = 1;   // a declined question, a refusal by the engine
+constexpr int BadInput = 2;  // unknown command or option, unknown mod, invalid name
+constexpr int Failed = 3;    // a file error ended the operation
+}  // namespace Exit
+
+struct CliContext {
+  const CliOptions& options;
+  std::ostream& out;
+  std::ostream& err;
+  TModsHandler& handler;
+  TerminalPrompts& prompts;
+};
+
+using CommandArgs = std::vector<std::string>;
+using CommandFn = int (*)(CliContext&, const CommandArgs&);
+
+// The command of that name, or nullptr.
+CommandFn FindCommand(const std::string& name);
+// True when the command takes the command flags (--active, --available).
+bool CommandTakesFlags(const std::string& name);
+
+// Commands on single mods and on all mods.
+int CmdList(CliContext& ctx, const CommandArgs& args);
+int CmdInfo(CliContext& ctx, const CommandArgs& args);
+int CmdCreate(CliContext& ctx, const CommandArgs& args);
+int CmdActivate(CliContext& ctx, const CommandArgs& args);
+int CmdDeactivate(CliContext& ctx, const CommandArgs& args);
+int CmdDeactivateAll(CliContext& ctx, const CommandArgs& args);
+int CmdUpdate(CliContext& ctx, const CommandArgs& args);
+int CmdUpdateAll(CliContext& ctx, const CommandArgs& args);
+int CmdOptions(CliContext& ctx, const CommandArgs& args);
+// group list|show|save|load|add|unload|update|delete.
+int CmdGroup(CliContext& ctx, const CommandArgs& args);
+int CmdRename(CliContext& ctx, const CommandArgs& args);
+int CmdDelete(CliContext& ctx, const CommandArgs& args);
+
+// Shared by the commands ----------------------------------------------------------------
+// Prints "korvane-cli: " + message on the error stream and returns code.
+int Complain(CliContext& ctx, int code, const std::string& message);
+int Complain(std::ostream& err, int code, const std::string& message);
+// Checks the number of arguments; complains with the command's synopsis when it is off.
+bool ArgCountIs(CliContext& ctx, const CommandArgs& args, size_t min, size_t max,
+                const std::string& synopsis);
+// True when every name is a mod of the mods folder; complains about the first that is not.
+bool ModsExist(CliContext& ctx, const CommandArgs& names);
+
+// A name for a new folder as the name prompt takes it: the ten characters < > | " \ / :
+// * ? = are refused first, then surrounding blanks are trimmed; the result may not be
+// empty, "." or "..", nor hold control characters. Empty result with the reason in
+// error when the name is refused.
+std::string ValidFolderName(const std::string& raw, std::string& error);
+// The refusal text of the name prompt.
+std::string NonValidCharactersMessage();
+
+// Update flags given as a decimal or 0x hexadecimal number of at most 0xFF.
+bool ParseUpdateFlags(const std::string& text, uint32_t& flags);
