@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct ModsRec {
 };
 
 using ModsArr = std::vector<ModsRec>;
+
+class ConflictIndex;  // engine/conflict_index.h
 
 // Unit-level values shared by all operations.
 extern std::string ModsIniFile;  // SourceRoot + "JSGME.INI"
@@ -125,4 +128,7 @@ class TModsHandler {
   bool HardLinksAvail = false;
   std::string BakExt = "*.bak";
   uint32_t LastNowUTC = 0;
+  // Set while ModInstall checks a mod's files: every plain install-log line of every mod,
+  // indexed once, so that CountConflicts looks a path up instead of searching all logs.
+  std::shared_ptr<const ConflictIndex> ConflictLookup;
 };

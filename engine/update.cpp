@@ -1,0 +1,225 @@
+// Updating an active mod: changes made in the game folder are carried back into the
+// mod's own folder under the mod's update flags.
+#include <unordered_set>
+
+#include "engine/install_log.h"
+#include "engine/listing.h"
+#include "engine/log_ops.h"
+#include "engine/log_replay.h"
+#include "engine/mod_sync.h"
+#include "engine/mods_handler.h"
+#include "support/file_utils.h"
+#include "support/ini_file.h"
+#include "support/paths.h"
+#include "support/time_utils.h"
+
+namespace {
+
+constexpr uint32_t AnyFileAttr = 0x1E7;
+
+// Listed names under a root without a trailing delimiter start with one.
+std::string Join(const std::string& folder, const std::string& rel) {
+  return ExcludeTrailingPathDelimiter(folder) +
+         (rel.empty() || rel[0] == PathDelim ? std::string() : std::string(1, PathDelim)) + rel;
+}
+
+class Worker {
+ public:
+  Worker(TModsHandler& h, ModsRec& mod, uint32_t flags, SyncJournal& journal)
+      : h_(h), mod_(mod), w_(flags), journal_(journal), t0_(UnixSecsToDate(mod.Status)) {
+    std::string path;
+    for (const std::string& line : mod_.InstLog) {
+      const LogLineKind kind = ClassifyLogLine(line, path);
+      if (kind == LogLineKind::Plain) logged_.insert(FoldCase(path));
+      if (kind == LogLineKind::NewFldr) newFolders_.insert(FoldCase(path));
+    }
+  }
+
+  void Run() {
+    if (w_ & ModFlag::ListTree) ListDirs(h_.SourcePath, true, false, h_.SourceTree);
+    if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
+    if (w_ & ModFlag::IncludeDirs) MirrorFolders();
+    if (w_ & ModFlag::Adopt) AdoptNewFiles();
+    if (w_ & ModFlag::SyncLogged) SyncLoggedFiles();
+  }
+
+ private:
+  bool ModFolderHoldsFiles(const std::string& dir) const {
+    return CountFiles(h_.SourcePath + dir, "*", false, AnyFileAttr) != 0;
+  }
+
+  // A game file becomes the mod's; a path the log already lists is not added twice, since
+  // a second line would make deactivation delete the game file it had just restored.
+  void Adopt(const std::string& rel) {
+    if (!logged_.insert(FoldCase(rel)).second) return;
+    mod_.InstLog.push_back(rel);
+    journal_.adopted.insert(rel);
+  }
+
+  void DeleteBackupFiles() {
+    for (const TExtFileInfo& dir : h_.SourceTree) {
+      if (!ModFolderHoldsFiles(dir.Name)) continue;
+      const std::string gameDir = h_.ActivePath + dir.Name;
+      TExtFileInfoArr files;
+      ListFiles(gameDir, "*", false, false, AnyFileAttr, files);
+      for (const TExtFileInfo& file : files) {
+        if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
+          LogDeleteFile(Join(gameDir, file.Name));
+        }
+      }
+    }
+  }
+
+  void MirrorFolders() {
+    for (const TExtFileInfo& dir : h_.SourceTree) {
+      const std::string& d = dir.Name;
+      if (!ModFolderHoldsFiles(d) && newFolders_.count(FoldCase(d)) == 0) continue;
+      const std::string gameDir = h_.ActivePath + d;
+      if (!DirectoryExists(gameDir)) {
+        mod_.InstLog.push_back(InstallLogTag::DelFldr + d);
+        continue;
+      }
+      TExtFileInfoArr subs;
+      ListDirs(gameDir, true, false, subs);
+      for (const TExtFileInfo& sub : subs) {
+        const std::string rel = d + sub.Name;
+        if (PathExists(h_.SourcePath + rel)) continue;
+        mod_.InstLog.push_back(InstallLogTag::NewFldr + rel);
+        newFolders_.insert(FoldCase(rel));
+        LogCreateDir(h_.SourcePath + rel);
+        TExtFileInfoArr files;
+        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files);
+        for (const TExtFileInfo& file : files) {
+          if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
+            Adopt(rel + file.Name);
+          }
+        }
+      }
+    }
+  }
+
+  void AdoptNewFiles() {
+    for (const TExtFileInfo& dir : h_.SourceTree) {
+      if (!ModFolderHoldsFiles(dir.Name)) continue;
+      TExtFileInfoArr files;
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files);
+      for (const TExtFileInfo& file : files) {
+        const std::string rel = dir.Name + file.Name;
+        if (PathExists(h_.SourcePath + rel)) continue;
+        if ((w_ & ModFlag::AddAll) || file.LastWrite > t0_) Adopt(rel);
+      }
+    }
+  }
+
+  void SyncLoggedFiles() {
+    WalkBackwards(mod_.InstLog, [&](const std::string& line) {
+      std::string path;
+      if (ActionableKind(line, path) != LogLineKind::Plain) return true;
+      const std::string modCopy = h_.SourcePath + path;
+      SyncFile(h_.ActivePath + path, modCopy, w_);
+      const bool inMod = PathExists(modCopy);
+      if (inMod && journal_.adopted.count(line) != 0) journal_.settled.insert(line);
+      return inMod;
+    });
+  }
+
+  TModsHandler& h_;
+  ModsRec& mod_;
+  uint32_t w_;
+  SyncJournal& journal_;
+  double t0_;
+  std::unordered_set<std::string> logged_;      // folded plain paths of the log
+  std::unordered_set<std::string> newFolders_;  // folded "NEWFLDR|" paths of the log
+};
+
+}  // namespace
+
+void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
+                   SyncJournal& journal) {
+  ModsRec& mod = handler.AllMods[handler.ModIndex];
+  const uint32_t flags = mod.Flags | (removal ? ModFlag::MoveInstead : 0);
+  if ((flags & ModFlag::AnyUpdate) == 0) return;
+  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
+  SendLog("Updating mod: " + fn);
+  Worker(handler, mod, flags, journal).Run();
+}
+
+void DropUnsettledAdoptions(TStringList& lines, const SyncJournal& journal) {
+  if (journal.adopted.empty()) return;
+  std::erase_if(lines, [&](const std::string& line) {
+    return journal.adopted.count(line) != 0 && journal.settled.count(line) == 0;
+  });
+}
+
+void TModsHandler::ModSyncSource(const std::string& fn, bool removal) {
+  SyncJournal journal;
+  SyncModSource(*this, fn, removal, journal);
+}
+
+int32_t TModsHandler::ModUpdate(const std::string& fn) {
+  ModIndex = FindMod(fn);
+  if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
+  ModsRec& mod = AllMods[ModIndex];
+  SourcePath = SourceRoot + fn + PathDelim;
+
+  if (mod.Flags & ModFlag::AnyUpdate) {
+    ReportUnsafeLines(mod.InstLog);
+    SyncJournal journal;
+    const std::string suffix = "." + fn;
+    try {
+      SyncModSource(*this, fn, false, journal);
+
+      // Files gone from the game folder get their backups back.
+      WalkBackwards(mod.InstLog, [&](const std::string& line) {
+        std::string path;
+        if (ActionableKind(line, path) != LogLineKind::Plain) return true;
+        const std::string game = ActivePath + path;
+        if (FileExists(game)) return true;
+        // A conflict marker is never in the game folder; it stays the mod's declaration.
+        if (IsConflictMarkerFile(SourcePath + path)) return true;
+        const std::string backup = BackupPath + path + suffix;
+        if (FileExists(backup) && !LogMoveFile(backup, game, false) && FileExists(backup)) {
+          return true;  // still a backup to put back: the line keeps it in reach
+        }
+        return false;
+      });
+
+      WalkBackwards(mod.InstLog, [&](const std::string& line) {
+        std::string path;
+        if (ActionableKind(line, path) != LogLineKind::DelFldr) return true;
+        DeleteTree(ExcludeTrailingPathDelimiter(SourcePath + path), true);
+        return false;
+      });
+
+      StoreInstallLog(mod);
+    } catch (...) {
+      DropUnsettledAdoptions(mod.InstLog, journal);
+      try {
+        StoreInstallLog(mod);
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+
+  const uint32_t stamp = UniqueNowUTC(NowUTC());
+  mod.Status = stamp;
+  TIniFile ini(ModsIniFile);
+  ini.WriteInteger("MODS", fn, static_cast<int32_t>(stamp));
+  ini.Release();
+  return 0;
+}
+
+int32_t TModsHandler::ModUpdateAll() {
+  Sort();
+  TStringList oldestFirst;
+  for (size_t i = AllMods.size(); i-- > 0;) {
+    if (AllMods[i].Active()) oldestFirst.push_back(AllMods[i].Name);
+  }
+  int32_t count = 0;
+  for (const std::string& name : oldestFirst) {
+    ModUpdate(name);
+    ++count;
+  }
+  return count;
+}

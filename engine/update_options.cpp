@@ -1,0 +1,29 @@
+// A mod's update flags: the options dialog and their place in the settings file.
+#include "engine/mods_handler.h"
+#include "support/ini_file.h"
+#include "support/prompts.h"
+
+int32_t TModsHandler::ModOptions(const std::string& fn, int x, int y) {
+  ModIndex = FindMod(fn);
+  if (ModIndex < 0) return -1;
+  ModsRec& mod = AllMods[ModIndex];
+  const uint32_t result = UpdateOptionsDialog(mod.Flags, HardLinksAvail, x, y);
+  if ((result & ModFlag::DialogOk) == 0) return -1;
+  mod.Flags = result & ~ModFlag::DialogOk;
+  return 1;
+}
+
+int32_t TModsHandler::ModOptSave(const std::string& fn) {
+  ModIndex = FindMod(fn);
+  if (ModIndex < 0) return 1;
+  const ModsRec& mod = AllMods[ModIndex];
+  TIniFile ini(ModsIniFile);
+  // Only flags that differ from the default are stored.
+  if (mod.Flags == DefaultFlags) {
+    ini.DeleteKey("ZEPH SETTINGS", mod.Name);
+  } else {
+    ini.WriteInteger("ZEPH SETTINGS", mod.Name, static_cast<int32_t>(mod.Flags));
+  }
+  ini.Release();
+  return 1;
+}
