@@ -1,0 +1,28 @@
+#include "support/errors.h"
+
+std::string FormatMessage(const std::string& pattern, const std::string& first,
+                          const std::string& second) {
+  // Only "%s" (filled in order) and "%%" are understood; the texts are fixed ones of
+  // this program, and a substituted path is never scanned again.
+  std::string result;
+  result.reserve(pattern.size() + first.size() + second.size());
+  int used = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      if (pattern[i + 1] == 's') {
+        if (used == 0) result += first;
+        if (used == 1) result += second;
+        ++used;
+        ++i;
+        continue;
+      }
+      if (pattern[i + 1] == '%') {
+        result += '%';
+        ++i;
+        continue;
+      }
+    }
+    result += pattern[i];
+  }
+  return result;
+}

@@ -1,0 +1,267 @@
+#include "support/file_utils.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "support/errors.h"
+#include "support/os.h"
+#include "support/paths.h"
+#include "support/time_utils.h"
+
+namespace {
+
+bool IsFolder(const std::string& path) {  // a folder, or a link to one
+  FileStat st;
+  return Os().Stat(path, st).ok() && st.isDir();
+}
+
+// The same file under two spellings: the layer resolves both to one path.
+bool SameResolvedPath(const std::string& a, const std::string& b) {
+  return ExcludeTrailingPathDelimiter(Os().Resolve(a)) ==
+         ExcludeTrailingPathDelimiter(Os().Resolve(b));
+}
+
+// A name part that another process, or this one a moment later, does not repeat.
+std::string UniquePart() {
+  static uint32_t counter = 0;
+  static std::mt19937 random(static_cast<uint32_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ Os().ProcessId()));
+  const uint32_t value = (random() ^ (Os().ProcessId() << 16)) + ++counter * 0x9E3779B1u;
+  char text[9];
+  std::snprintf(text, sizeof text, "%X", value);
+  return text;
+}
+
+// Copies a folder tree to a place on another file system, keeping file times and
+// attributes. A symbolic link cannot be carried over and makes the copy fail.
+bool CopyTree(const std::string& source, const std::string& target) {
+  FileStat folder;
+  if (!Os().Stat(source, folder).ok()) return false;
+  if (!Os().CreateDir(target).ok()) return false;
+  std::vector<FileStat> entries;
+  if (!Os().ListDir(source, entries).ok()) return false;
+  const std::string from = IncludeTrailingPathDelimiter(source);
+  const std::string to = IncludeTrailingPathDelimiter(target);
+  for (const FileStat& entry : entries) {
+    if (entry.isLink()) return false;
+    if (entry.isDir()) {
+      if (!CopyTree(from + entry.name, to + entry.name)) return false;
+    } else {
+      if (!CopyFileKeepTime(from + entry.name, to + entry.name, false)) return false;
+      Os().SetAttribs(to + entry.name, entry.attribs);  // best effort, as for folders
+    }
+  }
+  Os().SetAttribs(target, folder.attribs);
+  Os().SetModTime(target, folder.mtimeNs);
+  return true;
+}
+
+}  // namespace
+
+// Settings and attributes --------------------------------------------------------------
+
+int ChangeFileAttr(const std::string& path, uint32_t bits, bool set) {
+  FileStat st;
+  if (const OsError error = Os().Stat(path, st)) return error.code;
+  const uint32_t mask = bits & 0xFFFF;
+  const uint32_t attribs = set ? (st.attribs | mask) : (st.attribs & ~mask);
+  return Os().SetAttribs(path, attribs).code;
+}
+
+// Temporary and unique names -------------------------------------------------------------
+
+std::string MakeTempFile(const std::string& folder) {
+  const std::string dir = IncludeTrailingPathDelimiter(folder.empty() ? GetTempFolder() : folder);
+  OsError error;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string path = dir + "~" + UniquePart() + ".tmp";
+    error = Os().CreateNewFile(path, std::string());
+    if (error.ok()) return path;
+    if (error.code != EEXIST) break;
+  }
+  throw EFileError(error.Message());
+}
+
+std::string UniqueFileName(const std::string& folder) {
+  const std::string path = MakeTempFile(folder);
+  Os().DeleteFile(path);
+  return path;
+}
+
+bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFolder) {
+  const std::string temp = MakeTempFile(sourceFolder);
+  std::string link;
+  try {
+    Os().AppendFile(temp, "0");
+    link = UniqueFileName(targetFolder);
+  } catch (...) {
+    // The probe file must not stay behind in the mods folder.
+    Os().DeleteFile(temp);
+    throw;
+  }
+  const bool works = Os().HardLink(temp, link).ok();
+  DeleteIfExists(link);
+  DeleteIfExists(temp);
+  return works;
+}
+
+// Files ------------------------------------------------------------------------------------
+
+void DeleteIfExists(const std::string& path) { Os().DeleteFile(path); }
+
+bool FileExists(const std::string& path) {
+  FileStat st;
+  return Os().Stat(path, st).ok() && !st.isDir();
+}
+
+bool DirectoryExists(const std::string& path) {
+  FileStat st;
+  return Os().Stat(path, st).ok() && st.isDir() && !st.isLink();
+}
+
+bool PathExists(const std::string& path) {
+  FileStat st;
+  return Os().Stat(path, st).ok();
+}
+
+void GetExtFileInfo(const std::string& path, TExtFileInfo& info) {
+  info.Name.clear();
+  FileStat st;
+  if (!Os().Stat(path, st).ok()) return;
+  info.Name = path;
+  info.Attribs = static_cast<int32_t>(st.attribs);
+  info.Size = st.size;
+  info.LastWrite = NsToDate(st.mtimeNs);
+}
+
+bool CopyFileKeepTime(const std::string& source, const std::string& target, bool overwrite) {
+  if (!overwrite && PathExists(target)) return false;
+  if (SameTextAscii(source, target)) return false;
+  FileStat sourceStat;
+  if (!Os().Stat(source, sourceStat).ok() || sourceStat.isDir()) return false;
+  // Names that differ beyond A-Z (say in an accented letter) may still be one file here.
+  if (SameResolvedPath(source, target)) return false;
+
+  bool sourceFailed = false;
+  if (const OsError error = Os().CopyContents(source, target, sourceFailed)) {
+    throw EFileError(FormatMessage(
+        sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",
+        sourceFailed ? source : target, error.Message()));
+  }
+  // The exact file time is carried over, not a value that went through local time.
+  Os().SetModTime(target, sourceStat.mtimeNs);
+  return PathExists(target);
+}
+
+bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite) {
+  // One file under two spellings: deleting the "target" would delete the source.
+  if (PathExists(source) && SameResolvedPath(source, target)) return false;
+  if (overwrite && PathExists(target)) Os().DeleteFile(target);
+  if (PathExists(target)) return false;
+  const OsError error = Os().Rename(source, target, false);
+  if (error.ok()) return true;
+  if (error.code != EXDEV) return false;
+  const bool copied = CopyFileKeepTime(source, target, false);
+  if (copied) Os().DeleteFile(source);
+  return copied;
+}
+
+bool MakeHardLink(const std::string& linkPath, const std::string& existing) {
+  return Os().HardLink(existing, linkPath).ok();
+}
+
+double GetFileModTime(const std::string& path) {
+  FileStat st;
+  if (!Os().Stat(path, st).ok()) return 0;
+  return UtcToLocalDate(NsToDate(st.mtimeNs));
+}
+
+bool SetFileModTime(const std::string& path, double localTime) {
+  return Os().SetModTime(path, DateToNs(LocalToUtcDate(localTime))).ok();
+}
+
+// Folders ----------------------------------------------------------------------------------
+
+bool DirIsEmpty(const std::string& folder) {
+  std::vector<FileStat> entries;
+  if (!Os().ListDir(folder, entries).ok()) return true;
+  return entries.empty();
+}
+
+bool ForceDirectories(const std::string& path) {
+  const std::string folder = ExcludeTrailingPathDelimiter(path);
+  if (folder.empty()) return IsFolder(path);
+  if (IsFolder(folder)) return true;
+  const std::string parent = ExtractFilePath(folder);
+  if (!parent.empty() && parent != folder && !ForceDirectories(parent)) return false;
+  Os().CreateDir(folder);
+  return IsFolder(folder);
+}
+
+std::string GetTempFolder() { return Os().TempFolder(); }
+
+// Shell --------------------------------------------------------------------------------------
+
+bool ShellDelete(const std::string& path) {
+  const std::string target = path.size() > 1 ? ExcludeTrailingPathDelimiter(path) : path;
+  FileStat st;
+  if (!Os().Stat(target, st).ok()) return true;
+  if (!st.isDir() || st.isLink()) {
+    Os().DeleteFile(target);
+  } else {
+    // A read-only folder would refuse to give up its entries.
+    if (st.attribs & FileAttr::ReadOnly) Os().SetAttribs(target, st.attribs & ~FileAttr::ReadOnly);
+    std::vector<FileStat> entries;
+    Os().ListDir(target, entries);
+    const std::string folder = IncludeTrailingPathDelimiter(target);
+    for (const FileStat& entry : entries) {
+      if (entry.isDir() && !entry.isLink()) {
+        ShellDelete(folder + entry.name);
+      } else {
+        Os().DeleteFile(folder + entry.name);
+      }
+    }
+    Os().RemoveDir(target);
+  }
+  return !PathExists(target);
+}
+
+bool ShellMove(const std::string& source, const std::string& target) {
+  const std::string from = ExcludeTrailingPathDelimiter(source);
+  const std::string to = ExcludeTrailingPathDelimiter(target);
+  FileStat st;
+  if (!Os().Stat(from, st).ok()) return false;
+  // Another object at the target is never replaced or merged into; a change of letter
+  // case only is a rename of the object itself.
+  if (PathExists(to) && !SameResolvedPath(from, to)) return false;
+  const OsError error = Os().Rename(from, to, false);
+  if (error.ok()) return true;
+  if (error.code != EXDEV) return false;
+  bool copied = false;
+  try {
+    if (st.isDir() && !st.isLink()) {
+      copied = CopyTree(from, to);
+    } else if (!st.isLink()) {
+      copied = CopyFileKeepTime(from, to, false);
+      if (copied) Os().SetAttribs(to, st.attribs);
+    }
+  } catch (const EFileError&) {
+    copied = false;  // the move reports by its result
+  }
+  if (!copied) {
+    // Leave the source whole and no half copy behind.
+    ShellDelete(to);
+    return false;
+  }
+  return ShellDelete(from);
+}
+
+void ExploreFolder(const std::string& path) {
+  std::string folder = path;
+  if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+    folder = folder.substr(1, folder.size() - 2);
+  }
+  Os().OpenInFileBrowser(folder);
+}

@@ -1,0 +1,802 @@
+// The POSIX OS layer: Windows file-system behaviour on a case-sensitive file system.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "support/os.h"
+#include "support/paths.h"
+
+namespace {
+
+constexpr const char* DosAttribName = "user.DOSATTRIB";
+constexpr uint32_t DosBits = FileAttr::Hidden | FileAttr::System;
+// The case index keeps at most this many folders; it is cleared as a whole beyond that.
+constexpr size_t MaxCachedFolders = 4096;
+// File times are stamped from a coarse clock (one tick is a few milliseconds). A folder
+// read within this span of its last change may change again without its time moving,
+// so such an index is read once more before a lookup trusts it.
+constexpr int64_t RacyWindowNs = 20'000'000;
+
+int64_t MtimeNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+int64_t CoarseNowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The folder part of a path without its trailing delimiter ("." for a bare name, "/" for
+// an entry of the root), and the last component.
+void SplitParent(const std::string& path, std::string& parent, std::string& name) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const size_t pos = trimmed.rfind('/');
+  if (pos == std::string::npos) {
+    parent = ".";
+    name = trimmed;
+  } else if (pos == 0) {
+    parent = "/";
+    name = trimmed.substr(1);
+  } else {
+    parent = trimmed.substr(0, pos);
+    name = trimmed.substr(pos + 1);
+  }
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+OsError Errno() { return OsError{errno != 0 ? errno : EIO}; }
+
+OsError WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return {};
+}
+
+// Reads the DOS attribute bits stored by Wine ("0x22") or Samba ("0x22" followed by a
+// NUL and a binary record). Returns false when there is no usable value.
+bool ReadDosAttrib(const std::string& path, uint32_t& bits) {
+  char buffer[256];
+  const ssize_t len = lgetxattr(path.c_str(), DosAttribName, buffer, sizeof buffer);
+  if (len < 3 || buffer[0] != '0' || (buffer[1] != 'x' && buffer[1] != 'X')) return false;
+  uint32_t value = 0;
+  bool any = false;
+  for (ssize_t i = 2; i < len; ++i) {
+    const char c = buffer[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      break;
+    }
+    value = (value << 4) | static_cast<uint32_t>(digit);
+    any = true;
+  }
+  if (!any) return false;
+  bits = value;
+  return true;
+}
+
+bool IsDotName(const std::string& name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+// Fills a FileStat from lstat data. path is used for the extended attribute and, for a
+// link, to learn whether it points to a folder.
+void FillStat(const std::string& path, const std::string& name, const struct stat& st,
+              FileStat& out) {
+  uint32_t attribs = 0;
+  int64_t size = 0;
+  if (S_ISLNK(st.st_mode)) {
+    attribs |= FileAttr::ReparsePoint;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+      attribs |= FileAttr::Directory;
+    }
+  } else {
+    if (S_ISDIR(st.st_mode)) {
+      attribs |= FileAttr::Directory;
+    } else if (S_ISREG(st.st_mode)) {
+      attribs |= FileAttr::Archive;
+      size = static_cast<int64_t>(st.st_size);
+    } else {
+      attribs |= FileAttr::Normal;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) attribs |= FileAttr::ReadOnly;
+    uint32_t dos = 0;
+    if (ReadDosAttrib(path, dos)) attribs |= dos & DosBits;
+  }
+  if (IsDotName(name)) attribs |= FileAttr::Hidden;
+  out.attribs = attribs;
+  out.size = size;
+  out.mtimeNs = MtimeNs(st);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+class PosixOs final : public OsLayer {
+ public:
+  std::string Resolve(const std::string& path) override;
+  OsError Stat(const std::string& path, FileStat& out) override;
+  OsError ListDir(const std::string& dir, std::vector<FileStat>& out) override;
+  OsError CreateDir(const std::string& path) override;
+  OsError RemoveDir(const std::string& path) override;
+  OsError DeleteFile(const std::string& path) override;
+  OsError Rename(const std::string& src, const std::string& dst, bool replace) override;
+  OsError HardLink(const std::string& existing, const std::string& newName) override;
+  OsError SetModTime(const std::string& path, int64_t mtimeNs) override;
+  OsError SetAttribs(const std::string& path, uint32_t attribs) override;
+  OsError ReadFile(const std::string& path, std::string& data) override;
+  OsError CopyContents(const std::string& src, const std::string& dst,
+                       bool& sourceFailed) override;
+  OsError CreateNewFile(const std::string& path, const std::string& data) override;
+  OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
+  OsError AppendFile(const std::string& path, const std::string& data) override;
+  std::string CurrentDir() override;
+  std::string TempFolder() override;
+  int64_t NowUtcNs() override;
+  uint32_t ProcessId() override;
+  void OpenInFileBrowser(const std::string& path) override;
+
+ private:
+  // The names of one folder, folded, with the name as stored. Valid while the folder is
+  // the same one (device, inode) and its last-write time has not moved.
+  struct FolderIndex {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtimeNs = 0;
+    bool racy = false;       // read so soon after a change that a later one may not show
+    bool ambiguous = false;  // two names fold alike: removals must re-read the folder
+    std::unordered_map<std::string, std::string> names;
+  };
+
+  // A change this layer makes in a folder: checked before and applied after, so the
+  // cached index follows without re-reading the folder.
+  class FolderChange {
+   public:
+    FolderChange(PosixOs& os, const std::string& entryPath);
+    void Added();
+    void Removed();
+
+   private:
+    void Restamp();
+    PosixOs& os_;
+    std::string folder_;
+    std::string name_;
+    FolderIndex* index_ = nullptr;  // null when not cached or stale
+  };
+
+  // The cached index of folder when it still describes the folder, else null (and
+  // dropped). A change of this layer's own may build on an index read just after a
+  // change (racy); a lookup may not.
+  FolderIndex* ValidIndex(const std::string& folder, bool acceptRacy);
+  FolderIndex* Index(const std::string& folder);
+  std::string ResolveCreating(const std::string& path, const std::string& srcResolved);
+
+  std::unordered_map<std::string, FolderIndex> cache_;
+};
+
+// --- case index ------------------------------------------------------------------------
+
+PosixOs::FolderIndex* PosixOs::ValidIndex(const std::string& folder, bool acceptRacy) {
+  const auto it = cache_.find(folder);
+  if (it == cache_.end()) return nullptr;
+  struct stat st {};
+  FolderIndex& index = it->second;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != index.dev ||
+      st.st_ino != index.ino || MtimeNs(st) != index.mtimeNs || (index.racy && !acceptRacy)) {
+    cache_.erase(it);
+    return nullptr;
+  }
+  return &index;
+}
+
+PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
+  if (FolderIndex* index = ValidIndex(folder, false)) return index;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return nullptr;
+  FolderIndex index;
+  struct stat st {};
+  if (::fstat(dirfd(dir), &st) != 0) {
+    ::closedir(dir);
+    return nullptr;
+  }
+  index.dev = st.st_dev;
+  index.ino = st.st_ino;
+  index.mtimeNs = MtimeNs(st);
+  index.racy = CoarseNowNs() - index.mtimeNs < RacyWindowNs;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
+    if (!inserted) index.ambiguous = true;
+  }
+  ::closedir(dir);
+  if (cache_.size() >= MaxCachedFolders) cache_.clear();
+  return &(cache_[folder] = std::move(index));
+}
+
+PosixOs::FolderChange::FolderChange(PosixOs& os, const std::string& entryPath) : os_(os) {
+  SplitParent(entryPath, folder_, name_);
+  index_ = os_.ValidIndex(folder_, true);
+}
+
+void PosixOs::FolderChange::Restamp() {
+  struct stat st {};
+  if (::stat(folder_.c_str(), &st) != 0) {
+    os_.cache_.erase(folder_);
+    return;
+  }
+  index_->mtimeNs = MtimeNs(st);
+  index_->racy = false;
+}
+
+void PosixOs::FolderChange::Added() {
+  if (index_ == nullptr) return;
+  const auto [it, inserted] = index_->names.emplace(FoldCase(name_), name_);
+  if (!inserted && it->second != name_) index_->ambiguous = true;
+  Restamp();
+}
+
+void PosixOs::FolderChange::Removed() {
+  if (index_ == nullptr) return;
+  if (index_->ambiguous) {
+    os_.cache_.erase(folder_);
+    return;
+  }
+  const auto it = index_->names.find(FoldCase(name_));
+  if (it != index_->names.end() && it->second == name_) index_->names.erase(it);
+  Restamp();
+}
+
+std::string PosixOs::Resolve(const std::string& path) {
+  if (path.empty()) return path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return path;
+
+  // Components, the delimiters between them kept so the result reads as given.
+  const bool absolute = path[0] == '/';
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos < path.size()) {
+    while (pos < path.size() && path[pos] == '/') ++pos;
+    if (pos >= path.size()) break;
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    parts.push_back(path.substr(pos, end - pos));
+    pos = end;
+  }
+  const bool trailing = path.back() == '/';
+  const auto prefix = [&](size_t count) {
+    std::string p = absolute ? "/" : "";
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) p += '/';
+      p += parts[i];
+    }
+    return p;
+  };
+
+  // The deepest prefix that exists as written; usually the parent.
+  size_t known = parts.size();
+  std::string folder;
+  while (known > 0) {
+    --known;
+    if (known == 0) {
+      folder = absolute ? "/" : ".";
+      break;
+    }
+    folder = prefix(known);
+    if (::lstat(folder.c_str(), &st) == 0) break;
+  }
+
+  std::string result = known == 0 ? (absolute ? "/" : "") : folder;
+  bool exists = true;
+  for (size_t i = known; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::string actual = part;
+    if (exists && part != "." && part != "..") {
+      FolderIndex* index = Index(folder);
+      const auto it = index != nullptr ? index->names.find(FoldCase(part))
+                                       : std::unordered_map<std::string, std::string>::iterator();
+      if (index != nullptr && it != index->names.end()) {
+        actual = it->second;
+      } else {
+        exists = false;
+      }
+    }
+    if (!result.empty() && result.back() != '/') result += '/';
+    result += actual;
+    folder = result;
+  }
+  if (trailing && result.back() != '/') result += '/';
+  return result;
+}
+
+// The path for a call that creates dst: resolved as usual, except that a name that only
+// differs in case from the source of a rename is kept as given (a rename that changes
+// only the letter case).
+std::string PosixOs::ResolveCreating(const std::string& path, const std::string& srcResolved) {
+  std::string resolved = Resolve(path);
+  if (!srcResolved.empty() && resolved == srcResolved) {
+    std::string parent, name, givenParent, givenName;
+    SplitParent(resolved, parent, name);
+    SplitParent(path, givenParent, givenName);
+    if (name != givenName) resolved = JoinPath(parent, givenName);
+  }
+  return resolved;
+}
+
+// --- queries ---------------------------------------------------------------------------
+
+OsError PosixOs::Stat(const std::string& path, FileStat& out) {
+  const std::string resolved = Resolve(path);
+  struct stat st {};
+  if (::lstat(resolved.c_str(), &st) != 0) return Errno();
+  std::string parent, name;
+  SplitParent(resolved, parent, name);
+  out.name = resolved;
+  FillStat(resolved, name, st, out);
+  return {};
+}
+
+OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
+  out.clear();
+  std::string resolved = Resolve(dir);
+  DIR* handle = ::opendir(resolved.c_str());
+  if (handle == nullptr) return Errno();
+  if (resolved.empty() || resolved.back() != '/') resolved += '/';
+  const int fd = dirfd(handle);
+  errno = 0;
+  while (const dirent* entry = ::readdir(handle)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat st {};
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    FileStat item;
+    item.name = name;
+    FillStat(resolved + name, item.name, st, item);
+    out.push_back(std::move(item));
+    errno = 0;
+  }
+  const int readError = errno;
+  ::closedir(handle);
+  if (readError != 0) return OsError{readError};
+  return {};
+}
+
+// --- folders ---------------------------------------------------------------------------
+
+OsError PosixOs::CreateDir(const std::string& path) {
+  const std::string resolved = Resolve(path);
+  FolderChange change(*this, resolved);
+  if (::mkdir(resolved.c_str(), 0777) != 0) return Errno();
+  change.Added();
+  // A folder just made is empty: its index needs no reading (activation fills many new
+  // folders one file after another).
+  struct stat st {};
+  std::string key = resolved;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  if (cache_.size() < MaxCachedFolders && ::stat(key.c_str(), &st) == 0) {
+    FolderIndex& index = cache_[key];
+    index = FolderIndex{};
+    index.dev = st.st_dev;
+    index.ino = st.st_ino;
+    index.mtimeNs = MtimeNs(st);
+  }
+  return {};
+}
+
+OsError PosixOs::RemoveDir(const std::string& path) {
+  const std::string resolved = Resolve(path);
+  FolderChange change(*this, resolved);
+  if (::rmdir(resolved.c_str()) != 0) return Errno();
+  change.Removed();
+  std::string key = resolved;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  cache_.erase(key);
+  return {};
+}
+
+// --- files -----------------------------------------------------------------------------
+
+OsError PosixOs::DeleteFile(const std::string& path) {
+  const std::string resolved = Resolve(path);
+  FolderChange change(*this, resolved);
+  if (::unlink(resolved.c_str()) != 0) return Errno();
+  change.Removed();
+  return {};
+}
+
+OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool replace) {
+  const std::string from = Resolve(src);
+  const std::string to = ResolveCreating(dst, from);
+  if (from == to) return {};
+  FolderChange leaving(*this, from);
+  FolderChange arriving(*this, to);
+  int rc;
+  if (replace) {
+    rc = ::rename(from.c_str(), to.c_str());
+  } else {
+    rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      // The file system cannot refuse to replace by itself: a hard link is created only
+      // where nothing is; a folder, which cannot be linked, is checked first.
+      if (::link(from.c_str(), to.c_str()) == 0) {
+        rc = ::unlink(from.c_str());
+      } else if (errno == EEXIST || errno == EXDEV) {
+        rc = -1;
+      } else {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) {
+          errno = EEXIST;
+          rc = -1;
+        } else {
+          rc = ::rename(from.c_str(), to.c_str());
+        }
+      }
+    }
+  }
+  if (rc != 0) return Errno();
+  std::string movedKey = from;
+  while (movedKey.size() > 1 && movedKey.back() == '/') movedKey.pop_back();
+  cache_.erase(movedKey);
+  std::string fromFolder, fromName, toFolder, toName;
+  SplitParent(from, fromFolder, fromName);
+  SplitParent(to, toFolder, toName);
+  leaving.Removed();
+  if (fromFolder == toFolder) {
+    // One folder: the removal re-stamped it, so the addition checks it afresh.
+    FolderChange again(*this, to);
+    again.Added();
+  } else {
+    arriving.Added();
+  }
+  return {};
+}
+
+OsError PosixOs::HardLink(const std::string& existing, const std::string& newName) {
+  const std::string from = Resolve(existing);
+  const std::string to = Resolve(newName);
+  FolderChange change(*this, to);
+  if (::link(from.c_str(), to.c_str()) != 0) return Errno();
+  change.Added();
+  return {};
+}
+
+OsError PosixOs::SetModTime(const std::string& path, int64_t mtimeNs) {
+  const std::string resolved = Resolve(path);
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  int64_t secs = mtimeNs / 1'000'000'000;
+  int64_t nanos = mtimeNs % 1'000'000'000;
+  if (nanos < 0) {
+    nanos += 1'000'000'000;
+    --secs;
+  }
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>(nanos);
+  if (::utimensat(AT_FDCWD, resolved.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  return {};
+}
+
+OsError PosixOs::SetAttribs(const std::string& path, uint32_t attribs) {
+  const std::string resolved = Resolve(path);
+  struct stat st {};
+  if (::lstat(resolved.c_str(), &st) != 0) return Errno();
+  const bool isLink = S_ISLNK(st.st_mode);
+
+  // Read-only is the absence of write permission; restoring it gives write permission
+  // back where reading is allowed and the umask permits.
+  if (!isLink) {
+    const bool wantReadOnly = (attribs & FileAttr::ReadOnly) != 0;
+    const bool isReadOnly = (st.st_mode & S_IWUSR) == 0;
+    if (wantReadOnly != isReadOnly) {
+      mode_t mode = st.st_mode & 07777;
+      if (wantReadOnly) {
+        mode &= ~static_cast<mode_t>(0222);
+      } else {
+        mode |= S_IWUSR | (((mode & 0044) >> 1) & ~CurrentUmask());
+      }
+      if (::chmod(resolved.c_str(), mode) != 0) return Errno();
+    }
+  }
+
+  uint32_t current = 0;
+  const bool hasDos = ReadDosAttrib(resolved, current);
+  const uint32_t wanted = (current & ~DosBits) | (attribs & DosBits);
+  if (hasDos && wanted == current) return {};
+  if (!hasDos) {
+    std::string parent, name;
+    SplitParent(resolved, parent, name);
+    // Nothing to store: no bits, or only a hidden bit that the dot name already gives.
+    const uint32_t needed = IsDotName(name) ? (wanted & ~FileAttr::Hidden) : wanted;
+    if (needed == 0) return {};
+  }
+  if (wanted == 0) {
+    if (::lremovexattr(resolved.c_str(), DosAttribName) != 0 && errno != ENODATA) {
+      return Errno();
+    }
+    return {};
+  }
+  char text[16];
+  const int len = std::snprintf(text, sizeof text, "0x%x", wanted);
+  if (::lsetxattr(resolved.c_str(), DosAttribName, text, static_cast<size_t>(len), 0) != 0) {
+    return Errno();
+  }
+  return {};
+}
+
+OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
+  const std::string resolved = Resolve(path);
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return OsError{EISDIR};
+  }
+  data.clear();
+  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const OsError error = Errno();
+      ::close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return {};
+}
+
+OsError PosixOs::CopyContents(const std::string& src, const std::string& dst,
+                              bool& sourceFailed) {
+  sourceFailed = true;
+  const std::string from = Resolve(src);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Errno();
+  struct stat srcStat {};
+  if (::fstat(in, &srcStat) != 0 || S_ISDIR(srcStat.st_mode)) {
+    const OsError error = S_ISDIR(srcStat.st_mode) ? OsError{EISDIR} : Errno();
+    ::close(in);
+    return error;
+  }
+
+  sourceFailed = false;
+  const std::string to = Resolve(dst);
+  FolderChange change(*this, to);
+  bool created = true;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0 && errno == EEXIST) {
+    created = false;
+    out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat dstStat {};
+    if (out >= 0 && ::fstat(out, &dstStat) == 0 && dstStat.st_dev == srcStat.st_dev &&
+        dstStat.st_ino == srcStat.st_ino) {
+      // The same file under another name (a hard link): truncating it would destroy the
+      // source. Refused as the file being in use.
+      ::close(out);
+      ::close(in);
+      return OsError{EBUSY};
+    }
+    if (out >= 0 && ::ftruncate(out, 0) != 0) {
+      const OsError error = Errno();
+      ::close(out);
+      ::close(in);
+      return error;
+    }
+  }
+  if (out < 0) {
+    const OsError error = Errno();
+    ::close(in);
+    return error;
+  }
+  if (created) change.Added();
+
+  OsError error;
+  bool fallback = false;
+  while (true) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF || errno == EPERM) {
+      fallback = true;
+    } else {
+      error = Errno();
+    }
+    break;
+  }
+  if (fallback) {
+    // copy_file_range copies nothing when it fails, but a partial earlier call may have
+    // moved both offsets together; go on from there.
+    char buffer[1 << 17];
+    while (true) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = Errno();
+        break;
+      }
+      if (n == 0) break;
+      error = WriteAll(out, buffer, static_cast<size_t>(n));
+      if (error) break;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 && !error) error = Errno();
+  if (error) {
+    // A half-written copy must not pass for a good one.
+    ::unlink(to.c_str());
+    return error;
+  }
+  return {};
+}
+
+OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data) {
+  const std::string resolved = Resolve(path);
+  FolderChange change(*this, resolved);
+  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Errno();
+  OsError error = WriteAll(fd, data.data(), data.size());
+  if (::close(fd) != 0 && !error) error = Errno();
+  if (error) {
+    ::unlink(resolved.c_str());
+    return error;
+  }
+  change.Added();
+  return {};
+}
+
+OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& data) {
+  const std::string resolved = Resolve(path);
+  std::string folder, name;
+  SplitParent(resolved, folder, name);
+  struct stat old {};
+  const bool existed = ::lstat(resolved.c_str(), &old) == 0;
+  FolderChange change(*this, resolved);
+
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = JoinPath(folder, "." + name + "." + std::to_string(::getpid()) + "-" +
+                                std::to_string(++counter) + ".tmp");
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Errno();
+  }
+  if (fd < 0) return OsError{EEXIST};
+
+  OsError error = WriteAll(fd, data.data(), data.size());
+  if (!error && existed && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    error = Errno();
+  }
+  if (!error && ::fsync(fd) != 0) error = Errno();
+  if (::close(fd) != 0 && !error) error = Errno();
+  if (!error && ::rename(temp.c_str(), resolved.c_str()) != 0) error = Errno();
+  if (error) {
+    ::unlink(temp.c_str());
+    // The folder's time moved with the temporary file; the index is read again later.
+    cache_.erase(folder);
+    return error;
+  }
+  change.Added();
+  return {};
+}
+
+OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
+  const std::string resolved = Resolve(path);
+  struct stat st {};
+  const bool existed = ::lstat(resolved.c_str(), &st) == 0;
+  FolderChange change(*this, resolved);
+  const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return Errno();
+  OsError error = WriteAll(fd, data.data(), data.size());
+  if (::close(fd) != 0 && !error) error = Errno();
+  if (!existed) change.Added();
+  return error;
+}
+
+// --- environment -------------------------------------------------------------------------
+
+std::string PosixOs::CurrentDir() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+std::string PosixOs::TempFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = (env != nullptr && *env != '\0') ? env : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+int64_t PosixOs::NowUtcNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+uint32_t PosixOs::ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+void PosixOs::OpenInFileBrowser(const std::string& path) {
+  // Everything the child needs is prepared before fork: after it only async-signal-safe
+  // calls are made. The middle child exits at once so the browser is never our child
+  // and never a zombie; waiting for the middle child is immediate.
+  std::string program = "xdg-open";
+  std::string argument = path;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      const int devNull = ::open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+      }
+      ::execvp(argv[0], argv);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+OsLayer& PlatformOsLayer() {
+  static PosixOs layer;
+  return layer;
+}
