@@ -94,6 +94,9 @@ std::string ValidFolderName(const std::string& raw, std::string& error) {
     error = "\"" + name + "\" cannot be a folder name";
   } else if (IsUnsafeEntryName(name)) {
     error = "a folder name cannot hold control characters";
+  } else if (name.back() == '.') {
+    // Windows drops a trailing dot, which would part the folder from its name.
+    error = "a folder name cannot end with a dot";
   }
   return error.empty() ? name : std::string();
 }

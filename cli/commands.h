@@ -62,7 +62,7 @@ bool ModsExist(CliContext& ctx, const CommandArgs& names);
 
 // A name for a new folder as the name prompt takes it: the ten characters < > | " \ / :
 // * ? = are refused first, then surrounding blanks are trimmed; the result may not be
-// empty, "." or "..", nor hold control characters. Empty result with the reason in
+// empty, end with a dot, nor hold control characters. Empty result with the reason in
 // error when the name is refused.
 std::string ValidFolderName(const std::string& raw, std::string& error);
 // The refusal text of the name prompt.

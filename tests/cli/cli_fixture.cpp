@@ -1,0 +1,107 @@
+#include "cli_fixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "cli/cli_app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+bool IsEngineRecord(const std::string& entry) {
+  for (const char* prefix : {"MODS/JSGME.INI", "MODS/!BACKUP", "MODS/!INSTLOGS"}) {
+    if (entry.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CliFixture::CliFixture() {
+  const fs::path demo = KORVANE_DEMO_GAME;
+  if (!fs::is_directory(demo)) {
+    ADD_FAILURE() << "the demo game folder is missing: " << demo;
+  } else {
+    fs::copy(demo, tmp / "game", fs::copy_options::recursive);
+  }
+  gameDir = tmp / "game/";
+  modsDir = gameDir + "MODS/";
+}
+
+CliResult CliFixture::Run(std::vector<std::string> args, const std::string& input, bool terminal) {
+  args.insert(args.begin(), {"--game", gameDir});
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in(input);
+  CliResult result;
+  result.code = RunCli(args, out, err, in, terminal);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+CliResult CliFixture::RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
+  const std::string errFile = tmp / "stderr.txt";
+  std::string command =
+      "cd " + ShellQuote(cwd.empty() ? gameDir : cwd) + " && " + ShellQuote(KORVANE_CLI_PATH);
+  for (const std::string& arg : args) command += " " + ShellQuote(arg);
+  command += " </dev/null 2>" + ShellQuote(errFile);
+  CliResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return result;
+  }
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+  int status = pclose(pipe);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = tmp.Read("stderr.txt");
+  fs::remove(errFile);
+  return result;
+}
+
+std::vector<std::string> CliFixture::GameState() const {
+  std::vector<std::string> state;
+  for (const std::string& entry : tmp.Tree("game")) {
+    if (!IsEngineRecord(entry)) state.push_back(entry);
+  }
+  for (const std::string& entry : tmp.Snapshot("game")) {
+    if (!IsEngineRecord(entry)) state.push_back(entry);
+  }
+  return state;
+}
+
+std::vector<std::string> CliFixture::ActiveMods() {
+  CliResult result = Run({"list", "--active"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  return Lines(result.out);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}

@@ -1,0 +1,45 @@
+// A copy of the demo game folder in a temporary directory, and korvane-cli run on it,
+// either in-process (Run) or as the real program (RunProgram).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_folder.h"
+
+struct CliResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliFixture : public ::testing::Test {
+ protected:
+  CliFixture();
+
+  // RunCli with "--game <gameDir>" in front of args; input feeds the questions.
+  CliResult Run(std::vector<std::string> args, const std::string& input = std::string(),
+                bool terminal = false);
+  // The real binary, started in folder cwd (the game folder when empty), with standard
+  // input from /dev/null (not a terminal).
+  CliResult RunProgram(const std::vector<std::string>& args, const std::string& cwd = "");
+
+  // The game folder's files and folders with their contents, leaving out the engine's
+  // own records in the mods folder (its settings file, backups and install logs): what
+  // must be back as it was after a mod is activated and deactivated again.
+  std::vector<std::string> GameState() const;
+  // The names list --active prints, one per element.
+  std::vector<std::string> ActiveMods();
+
+  std::string ModsIni() const { return tmp.Read("game/MODS/JSGME.INI"); }
+
+  TempFolder tmp;
+  std::string gameDir;  // ends with "/"
+  std::string modsDir;  // gameDir + "MODS/"
+};
+
+std::vector<std::string> Lines(const std::string& text);
+bool Contains(const std::string& text, const std::string& part);
