@@ -1,6 +1,7 @@
 // Install logs: reading and writing the per-mod files, and telling their line kinds apart.
 #include "engine/install_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,7 +54,8 @@ TStringList LoadInstallLog(const std::string& fileName) {
   TextEncoding encoding;
   TStringList lines = SplitLines(DecodeText(bytes, encoding));
   for (std::string& line : lines) {
-    if (HoldsPath(line)) line = ToNativeDelims(std::move(line));
+    if (PathDelim != '\\' && HoldsPath(line))
+      std::replace(line.begin(), line.end(), '\\', PathDelim);
   }
   return lines;
 }
