@@ -106,6 +106,8 @@ const IniCase kCases[] = {
      "[S]\r\nk  [X]=a b=c\r\n\r\n"},
 };
 
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
 class IniFileCases : public testing::TestWithParam<IniCase> {};
 
 TEST_P(IniFileCases, TextOnDiskAfterRelease) {
@@ -223,6 +225,8 @@ const EncodingCase kEncodings[] = {
      "\xE2\x82\xAC\xC2\x81",  // the euro sign, then U+0081 as Windows reads 0x81
      TextEncoding::Ansi},
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class IniFileEncodings : public testing::TestWithParam<EncodingCase> {};
 
