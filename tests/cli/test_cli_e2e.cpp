@@ -61,7 +61,7 @@ TEST_F(CliProgramTest, DeclinedConflictAndStackingRuleExit1) {
   ASSERT_EQ(RunProgram({"activate", "HD Textures"}).code, 0);
   CliResult declined = RunProgram({"activate", "Sky Overhaul"});
   EXPECT_EQ(declined.code, 1);
-  EXPECT_EQ(Lines(declined.out).at(0), "Conflicts:") << declined.out;
+  EXPECT_TRUE(Contains(declined.out, "\nConflicts:\nConflict: ")) << declined.out;
   EXPECT_EQ(RunProgram({"list", "--active"}).out, "HD Textures\n");
 
   ASSERT_EQ(RunProgram({"--yes", "activate", "Sky Overhaul"}).code, 0);

@@ -1,7 +1,9 @@
 // Commands on single mods and on all mods, run in-process on a copy of the demo game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "../support/forwarding_os.h"
@@ -34,6 +36,20 @@ TEST_F(CliModsTest, ListSortsAvailableIgnoringCaseAndActiveByActivation) {
   EXPECT_EQ(Run({"list", "--available"}).out,
             "alpha\nbeta\nHD Textures\nNew Sounds Pack\nSky Overhaul\nZed\n");
   EXPECT_EQ(Run({"list", "--active"}).out, "No Intro\nBalance Tweaks\n");
+}
+
+TEST_F(CliModsTest, EachRunStacksItsModAboveTheEarlierOnes) {
+  ASSERT_EQ(Run({"activate", "No Intro"}).code, 0);
+  // A stamp ahead of the clock, as a run a moment ago within the same second leaves it
+  // for the next run: the next activation must still come after it.
+  const std::string ahead =
+      std::regex_replace(ModsIni(), std::regex("No Intro=[0-9]+"), "No Intro=2000000000");
+  ASSERT_NE(ahead, ModsIni());
+  tmp.Write("game/MODS/JSGME.INI", ahead);
+
+  ASSERT_EQ(Run({"activate", "Balance Tweaks"}).code, 0);
+  EXPECT_EQ(ActiveMods(), (std::vector<std::string>{"No Intro", "Balance Tweaks"}));
+  EXPECT_TRUE(Contains(ModsIni(), "Balance Tweaks=2000000001")) << ModsIni();
 }
 
 TEST_F(CliModsTest, InfoPrintsTheDescriptionWithPlainLineEnds) {
@@ -92,10 +108,13 @@ TEST_F(CliModsTest, DeclinedConflictPrintsConflictsAndExits1) {
   EXPECT_EQ(refused.code, 1);
   EXPECT_TRUE(Contains(refused.err, "Sky Overhaul has conflicts.\n")) << refused.err;
   EXPECT_TRUE(Contains(refused.err, " [y/N] n\n")) << refused.err;
+  // The conflict lines follow the heading, as the window's log panel shows them.
   std::vector<std::string> lines = Lines(refused.out);
-  ASSERT_GE(lines.size(), 2u) << refused.out;
-  EXPECT_EQ(lines.front(), "Conflicts:");
-  EXPECT_TRUE(Contains(refused.out, "sky.dds")) << refused.out;
+  auto heading = std::find(lines.begin(), lines.end(), "Conflicts:");
+  ASSERT_NE(heading, lines.end()) << refused.out;
+  ASSERT_NE(heading + 1, lines.end()) << refused.out;
+  EXPECT_TRUE(Contains(heading[1], "HD Textures")) << refused.out;
+  EXPECT_TRUE(Contains(heading[1], "sky.dds")) << refused.out;
   EXPECT_EQ(GameState(), before);
   EXPECT_EQ(ActiveMods(), std::vector<std::string>{"HD Textures"});
 
