@@ -50,7 +50,11 @@ uint32_t TerminalPrompts::UpdateOptions(uint32_t /*flags*/, bool /*showHardLinks
 
 bool TerminalPrompts::Ask(const std::string& text) {
   out_.flush();
-  err_ << TerminalText(text) << " [y/N] ";
+  // A question that ends with a line end (the conflict list does) keeps its answer on
+  // its last line.
+  std::string question = TerminalText(text);
+  while (!question.empty() && question.back() == '\n') question.pop_back();
+  err_ << question << " [y/N] ";
   bool ok = false;
   if (mode_ == AnswerMode::Ask) {
     err_.flush();

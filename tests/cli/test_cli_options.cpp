@@ -160,6 +160,15 @@ TEST(TerminalPromptsTest, OnlyYOrYesIsOk) {
   }
 }
 
+TEST(TerminalPromptsTest, AQuestionEndingInALineEndKeepsTheAnswerOnItsLastLine) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in;
+  TerminalPrompts prompts(out, err, in, AnswerMode::No);
+  prompts.ConfirmWarning("A has conflicts.\r\nConflict: B\\x.dds\r\n", "Warning");
+  EXPECT_EQ(err.str(), "A has conflicts.\nConflict: B\\x.dds [y/N] n\n");
+}
+
 TEST(TerminalPromptsTest, QuestionsReadOneLineEach) {
   std::ostringstream out;
   std::ostringstream err;
