@@ -1,0 +1,21 @@
+// The save-file dialog of the log panel, behind a seam: tests queue the answer the next
+// dialog gives instead of showing it.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace SaveDialog {
+
+// The next Ask returns this file name (an empty string stands for Cancel) without
+// showing a dialog. Applies to one call.
+void SetNextFileName(const QString& fileName);
+// The file name the last Ask started with, for tests.
+QString LastOfferedName();
+
+// One file, which need not exist; no question when it exists. Empty on Cancel.
+QString Ask(QWidget* parent, const QString& startName, const QString& filter);
+
+}  // namespace SaveDialog

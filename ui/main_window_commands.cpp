@@ -1,0 +1,172 @@
+// The commands of the middle column, the list refresh and the list labels. Every command
+// clears the log panel, runs the engine for each selected mod in list order, and refills
+// both lists from the engine, which drops every selection.
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QToolTip>
+#include <algorithm>
+#include <exception>
+
+#include "engine/mods_handler.h"
+#include "support/errors.h"
+#include "support/file_utils.h"
+#include "support/prompts.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace {
+
+QStringList ToQt(const TStringList& list) {
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(list.size()));
+  for (const std::string& s : list) out << QString::fromStdString(s);
+  return out;
+}
+
+// Alphabetical without regard to case, as the lists and the group box show names.
+void SortNames(QStringList& names) {
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+  });
+}
+
+}  // namespace
+
+std::optional<std::string> T_Zep::Attempt(const std::function<void()>& step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const EFileError& e) {
+    return std::string(e.what());
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+}
+
+// A file error ends the operation in progress; the user sees its message, and the
+// command still refreshes the lists to show what did happen.
+void T_Zep::ShowError(const std::optional<std::string>& error) {
+  if (error) ErrorBox(*error);
+}
+
+void T_Zep::RefreshLists(bool rescan, bool resort) {
+  const auto error = Attempt([&] {
+    if (rescan) ModsHandler->ScanSource();
+    if (resort) ModsHandler->Sort();
+  });
+  TStringList avail;
+  TStringList active;
+  ModsHandler->FillLists(avail, active);
+  QStringList availNames = ToQt(avail);
+  SortNames(availNames);
+  LB_DMods->SetTexts(availNames);
+  LB_AMods->SetTexts(ToQt(active));
+  LB_DMods->update();
+  LB_AMods->update();
+
+  TStringList groups;
+  const auto groupError = Attempt([&] { ModsHandler->GroupList(groups); });
+  QStringList groupNames = ToQt(groups);
+  SortNames(groupNames);
+  const QString typed = CB_Groups->currentText();
+  CB_Groups->clear();
+  CB_Groups->addItems(groupNames);
+  CB_Groups->setEditText(typed);
+  CB_Groups->update();
+  ShowError(error ? error : groupError);
+}
+
+void T_Zep::ShowConflicts() {
+  QStringList lines{QStringLiteral("Conflicts:")};
+  lines << ToQt(ModsHandler->Conflicts);
+  LWin->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// ">": the selected available mods, top to bottom.
+void T_Zep::BT1Click() {
+  LogC("");
+  SetBusy(true);
+  const auto error = Attempt([this] {
+    const int count = LB_DMods->count();
+    for (int i = 0; i < count; ++i) {
+      if (!LB_DMods->item(i)->isSelected()) continue;
+      // A negative result is a conflict warning the user declined: show what conflicts.
+      if (ModsHandler->ModInstall(LB_DMods->item(i)->text().toStdString()) < 0) ShowConflicts();
+    }
+  });
+  SetBusy(false);
+  ShowError(error);
+  RefreshLists(false, true);
+}
+
+// "<": the selected activated mods from the bottom up, so the latest goes first.
+void T_Zep::BT2Click() {
+  LogC("");
+  SetBusy(true);
+  const auto error = Attempt([this] {
+    const int count = LB_AMods->count();
+    for (int i = count - 1; i >= 0; --i) {
+      if (LB_AMods->item(i)->isSelected()) {
+        ModsHandler->ModRemove(LB_AMods->item(i)->text().toStdString());
+      }
+    }
+  });
+  SetBusy(false);
+  ShowError(error);
+  RefreshLists(false, false);
+}
+
+// "><": the selected activated mods, top to bottom.
+void T_Zep::SB4Click() {
+  LogC("");
+  SetBusy(true);
+  const auto error = Attempt([this] {
+    const int count = LB_AMods->count();
+    for (int i = 0; i < count; ++i) {
+      if (LB_AMods->item(i)->isSelected()) {
+        ModsHandler->ModUpdate(LB_AMods->item(i)->text().toStdString());
+      }
+    }
+  });
+  SetBusy(false);
+  ShowError(error);
+  RefreshLists(false, true);
+}
+
+// "<<": every active mod, after the user agrees.
+void T_Zep::bT3Click() {
+  if (!ConfirmWarning("Deactivate ALL Mods?", "Warning")) return;
+  LogC("");
+  SetBusy(true);
+  const auto error = Attempt([this] { ModsHandler->ModRemoveAll(); });
+  SetBusy(false);
+  ShowError(error);
+  RefreshLists(false, false);
+}
+
+void T_Zep::Button1Click() { QCoreApplication::quit(); }
+
+void T_Zep::Label2DblClick() { ExploreFolder("\"" + ModsHandler->SourceRoot + "\""); }
+
+void T_Zep::Label1Click() { RefreshLists(true, false); }
+
+void T_Zep::LB_AModsDblClick() { LB_AMods->selectAll(); }
+
+// The available list's hint is the description of the mod under the mouse.
+void T_Zep::LB_DModsMouseMove(QPoint pos) {
+  const int index = LB_DMods->ItemIndexAt(pos);
+  if (index != LastHintItem) QToolTip::hideText();
+  LastHintItem = index;
+  if (index < 0) {
+    LB_DMods->setToolTip(QString());
+    return;
+  }
+  QString hint =
+      QString::fromStdString(ModsHandler->ModHint(LB_DMods->item(index)->text().toStdString()));
+  hint.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  LB_DMods->setToolTip(hint);
+}

@@ -1,0 +1,101 @@
+// The groups bar: applying, updating and saving named groups of mods, saving the selected
+// activated mods as a group, and selecting a group's members in both lists.
+#include <QComboBox>
+
+#include "engine/mods_handler.h"
+#include "engine/quoting.h"
+#include "support/ini_file.h"
+#include "support/prompts.h"
+#include "ui/controls.h"
+#include "ui/main_window.h"
+
+namespace {
+const std::string kGroupsSection = "ZEPH GROUPS";
+}  // namespace
+
+std::string T_Zep::GroupText() const { return CB_Groups->currentText().toStdString(); }
+
+// The settings key of the typed group: "=" cannot stand in a key.
+std::string T_Zep::GroupKey() const {
+  std::string key = GroupText();
+  std::replace(key.begin(), key.end(), '=', '-');
+  return key;
+}
+
+void T_Zep::RunGroupCommand(bool busy, bool rescan,
+                            const std::function<void(const std::string&)>& op) {
+  LogC("");
+  const std::string name = GroupText();
+  if (name.empty()) return;
+  if (busy) SetBusy(true);
+  const auto error = Attempt([&] { op(name); });
+  if (busy) SetBusy(false);
+  ShowError(error);
+  RefreshLists(rescan, false);
+}
+
+void T_Zep::SB_GrLoadClick() {
+  RunGroupCommand(true, false, [this](const std::string& fn) { ModsHandler->GroupLoad(fn, true); });
+}
+
+void T_Zep::SB_GrAddClick() {
+  RunGroupCommand(true, false,
+                  [this](const std::string& fn) { ModsHandler->GroupLoad(fn, false); });
+}
+
+void T_Zep::SB_GrDelClick() {
+  RunGroupCommand(true, false, [this](const std::string& fn) { ModsHandler->GroupUnLoad(fn); });
+}
+
+void T_Zep::SB_GrUpdClick() {
+  RunGroupCommand(true, true, [this](const std::string& fn) { ModsHandler->GroupUpdate(fn); });
+}
+
+void T_Zep::SB_GrSaveClick() {
+  RunGroupCommand(false, false, [this](const std::string& fn) { ModsHandler->GroupSave(fn); });
+}
+
+// "Save Sel.": the selected activated mods, top to bottom, become the group; with none
+// selected the group is deleted after the user agrees.
+void T_Zep::SB_GrSelSaveClick() {
+  const std::string key = GroupKey();
+  if (key.empty()) return;
+  std::string value;
+  for (int i = 0; i < LB_AMods->count(); ++i) {
+    if (!LB_AMods->item(i)->isSelected()) continue;
+    if (!value.empty()) value += ",";
+    value += QuoteName(LB_AMods->item(i)->text().toStdString());
+  }
+  if (value.empty() && !ConfirmStop("Delete Group \"" + key + "\" ?", "Warning")) return;
+  const auto error = Attempt([&] {
+    TIniFile ini(ModsIniFile);
+    if (!value.empty()) {
+      ini.WriteString(kGroupsSection, key, value);
+    } else {
+      ini.DeleteKey(kGroupsSection, key);
+    }
+    ini.Release();
+  });
+  ShowError(error);
+  RefreshLists(false, false);
+}
+
+// "Mod Groups:": selects in both lists every mod whose quoted name stands in the group's
+// stored value. Nothing is refilled, so the selection is there for the next command.
+void T_Zep::SB_GrShowClick() {
+  const std::string key = GroupKey();
+  if (key.empty()) return;
+  std::string value;
+  const auto error = Attempt([&] {
+    TIniFile ini(ModsIniFile);
+    value = ini.ReadString(kGroupsSection, key, "");
+  });
+  ShowError(error);
+  for (ModListBox* list : {LB_AMods, LB_DMods}) {
+    for (int i = 0; i < list->count(); ++i) {
+      const std::string quoted = QuoteName(list->item(i)->text().toStdString());
+      list->item(i)->setSelected(value.find(quoted) != std::string::npos);
+    }
+    list->update();
+  }
+}

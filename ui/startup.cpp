@@ -1,0 +1,87 @@
+// Start-up and shut-down of the main window: finding the mods folder (asking for its name
+// when it is missing), connecting the engine's log to the window, the unattended update
+// run of the switch U, and writing the window settings at the end.
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/errors.h"
+#include "support/file_utils.h"
+#include "support/paths.h"
+#include "support/prompts.h"
+#include "ui/hint_timing.h"
+#include "ui/main_window.h"
+#include "ui/opt_form.h"
+
+void T_Zep::FormCreate() {
+  appStarted_ = false;
+  ModsHandler = std::make_unique<TModsHandler>();
+  if (!FindModsFolder()) return;  // abandoned: nothing set up, nothing saved
+
+  SetHintTiming();
+  OptFormOwned = new TOptForm(this);
+  OptForm = OptFormOwned;
+  LogProc = [this](const std::string& line) { Log(line); };
+  setWindowTitle(QString::fromStdString(" Korvane [" + gameFolder_ + "]"));
+  RefreshLists(false, false);
+  appStarted_ = true;
+}
+
+// Binds the engine to the game folder, asking for the mods folder's name until it exists
+// or the user gives up (false).
+bool T_Zep::FindModsFolder() {
+  const auto init = [this](const std::string& modsName) {
+    int32_t result = -1;
+    const auto error = Attempt([&] { result = ModsHandler->Init(gameFolder_, modsName); });
+    if (error) {
+      ShowError(error);
+      return -2;  // a file error, not a missing folder: asking again would not help
+    }
+    return static_cast<int>(result);
+  };
+
+  int result = init("");
+  while (result == -1) {
+    std::string name;
+    GetValidName("Create Mods Root Folder", "Enter MODS Folder Name", "MODS", name);
+    if (name.empty()) return false;
+    ForceDirectories(gameFolder_ + name + PathDelim);
+    if (SameTextAscii(name, "MODS")) {
+      // The default name is not stored, so the game's JSGME.INI stays as it was...
+      result = init("");
+      // ...unless that file names another folder that is missing: then the folder just
+      // made must be named there, or the user would be asked again and again.
+      if (result == -1 && DirectoryExists(gameFolder_ + name)) result = init(name);
+    } else {
+      result = init(name);
+    }
+  }
+  return result >= 0;
+}
+
+void T_Zep::FormShow() {
+  if (!appStarted_) return;
+  if (HasSwitch('U')) {
+    batchRun_ = true;
+    SetBusy(true);
+    const auto error = Attempt([this] { ModsHandler->ModUpdateAll(); });
+    SetBusy(false);
+    ShowError(error);
+    // Ends once the event loop runs; the window settings are neither read nor written.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+    return;
+  }
+  Settings(false);
+}
+
+void T_Zep::FormDestroy() {
+  if (appStarted_ && !batchRun_) Settings(true);
+  if (OptForm == OptFormOwned) OptForm = nullptr;
+  delete OptFormOwned;
+  OptFormOwned = nullptr;
+  // The engine's lines must not reach a window that is going away.
+  LogProc = nullptr;
+  ModsHandler.reset();
+}
