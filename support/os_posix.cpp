@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,8 +33,15 @@ constexpr size_t MaxCachedFolders = 4096;
 // so such an index is read once more before a lookup trusts it.
 constexpr int64_t RacyWindowNs = 20'000'000;
 
+// Nanoseconds since 1970 hold times from 1677 to 2262; a file time outside that span
+// (it happens: files stamped in the year 2300) saturates to the limit instead of
+// overflowing, and the listing takes a limit as an unknown time.
 int64_t MtimeNs(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  constexpr int64_t maxSecs = INT64_MAX / 1'000'000'000 - 1;
+  const int64_t secs = static_cast<int64_t>(st.st_mtim.tv_sec);
+  if (secs > maxSecs) return INT64_MAX;
+  if (secs < -maxSecs) return INT64_MIN;
+  return secs * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 int64_t CoarseNowNs() {

@@ -53,6 +53,7 @@ double NsToDate(int64_t unixNs) {
 }
 
 double ListingDate(int64_t unixNs) {
+  if (unixNs == INT64_MAX || unixNs == INT64_MIN) return 0.0;
   const double value = NsToDate(unixNs);
   return value >= Year2300Date ? 0.0 : value;
 }

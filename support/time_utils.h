@@ -13,7 +13,9 @@ double NowUTC();                                // current UTC date-time, ms inc
 double NsToDate(int64_t unixNs);                // file time (UTC ns) to a date-time value
 // 2300-01-01 00:00. A listing reports a file time of that year or later as 0 (unknown).
 constexpr double Year2300Date = 146099.0;
-double ListingDate(int64_t unixNs);             // NsToDate, or 0 from the year 2300 on
+// NsToDate, or 0 from the year 2300 on. The OS layer saturates a file time beyond what
+// 64-bit nanoseconds hold (after 2262) to INT64_MAX; that, too, gives 0.
+double ListingDate(int64_t unixNs);
 int64_t DateToNs(double value);                 // and back, to the nearest millisecond
 double LocalToUtcDate(double local);            // through the system's time zone rules
 double UtcToLocalDate(double utc);

@@ -1,0 +1,430 @@
+// The POSIX layer against real files: case-insensitive lookup and its cache, attribute
+// bits, renames, copies and atomic replacement.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_folder.h"
+#include "support/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Xattr(const std::string& path) {
+  char buffer[256];
+  const ssize_t len = lgetxattr(path.c_str(), "user.DOSATTRIB", buffer, sizeof buffer);
+  return len < 0 ? std::string() : std::string(buffer, static_cast<size_t>(len));
+}
+
+bool XattrsWork(const TempFolder& tmp) {
+  const std::string probe = tmp.Write("xattr-probe", "x");
+  const bool works = lsetxattr(probe.c_str(), "user.DOSATTRIB", "0x0", 3, 0) == 0;
+  fs::remove(probe);
+  return works;
+}
+
+std::vector<std::string> Names(const std::vector<FileStat>& entries) {
+  std::vector<std::string> names;
+  for (const FileStat& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// --- case-insensitive lookup -----------------------------------------------------------
+
+TEST(PosixOsResolve, FindsEachComponentWithoutRegardToCase) {
+  TempFolder tmp;
+  tmp.Write("game/data/textures/rock.dds", "rock");
+  tmp.Write("game/Meshes/Tree.nif", "tree");
+  tmp.Write("game/\xC3\xA4rger/x.txt", "umlaut");  // "ärger"
+  const std::string game = tmp / "game/";
+
+  struct Case {
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"data/textures/rock.dds", "data/textures/rock.dds"},  // exact
+      {"Data/Textures/rock.dds", "data/textures/rock.dds"},  // a mod's spelling
+      {"DATA/TEXTURES/ROCK.DDS", "data/textures/rock.dds"},
+      {"meshes/tree.NIF", "Meshes/Tree.nif"},
+      {"Data/Textures/", "data/textures/"},                        // trailing delimiter kept
+      {"Data/Textures/New/Sub/new.dds", "data/textures/New/Sub/new.dds"},  // new keep case
+      {"Data/new.dds", "data/new.dds"},
+      {"\xC3\x84RGER/X.TXT", "\xC3\xA4rger/x.txt"},  // Latin-1 letters fold too
+      {"Nothing/Here", "Nothing/Here"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Os().Resolve(game + c.given), game + c.expected) << c.given;
+  }
+}
+
+TEST(PosixOsResolve, OperationsActOnTheExistingSpelling) {
+  TempFolder tmp;
+  tmp.Write("game/data/textures/rock.dds", "old");
+  const std::string game = tmp / "game/";
+
+  FileStat st;
+  ASSERT_TRUE(Os().Stat(game + "Data/Textures/Rock.dds", st).ok());
+  EXPECT_EQ(st.name, game + "data/textures/rock.dds");
+  EXPECT_EQ(st.size, 3);
+
+  // A case variant of an existing folder is that folder.
+  EXPECT_EQ(Os().CreateDir(game + "DATA").code, EEXIST);
+  EXPECT_EQ(Os().CreateNewFile(game + "Data/Textures/ROCK.dds", "x").code, EEXIST);
+
+  ASSERT_TRUE(Os().WriteFileAtomic(game + "DATA/TEXTURES/ROCK.DDS", "new").ok());
+  ASSERT_TRUE(Os().CreateNewFile(game + "Data/Textures/Grass.dds", "g").ok());
+  ASSERT_TRUE(Os().CreateDir(game + "Data/Sounds").ok());
+  EXPECT_EQ(tmp.Tree("game"),
+            (std::vector<std::string>{"data/", "data/Sounds/", "data/textures/",
+                                      "data/textures/Grass.dds", "data/textures/rock.dds"}));
+  EXPECT_EQ(tmp.Read("game/data/textures/rock.dds"), "new");
+
+  ASSERT_TRUE(Os().DeleteFile(game + "data/TEXTURES/grass.DDS").ok());
+  EXPECT_FALSE(tmp.Exists("game/data/textures/Grass.dds"));
+}
+
+TEST(PosixOsResolve, SeesAFolderChangedBehindItsBack) {
+  TempFolder tmp;
+  tmp.MakeDir("game/data");
+  const std::string game = tmp / "game/";
+
+  // Read while the folder is new: a change within the same clock tick must still show.
+  EXPECT_EQ(Os().Resolve(game + "Data/Foo.txt"), game + "data/Foo.txt");
+  tmp.Write("game/data/foo.txt", "1");
+  EXPECT_EQ(Os().Resolve(game + "Data/Foo.txt"), game + "data/foo.txt");
+
+  // An index read long after the last change, then a change from outside.
+  tmp.SetModTimeNs("game/data", 1'000'000'000);
+  EXPECT_EQ(Os().Resolve(game + "Data/BAR.txt"), game + "data/BAR.txt");
+  tmp.Write("game/data/bar.txt", "2");
+  EXPECT_EQ(Os().Resolve(game + "Data/BAR.txt"), game + "data/bar.txt");
+
+  // An entry renamed and one removed from outside.
+  fs::rename(tmp / "game/data/bar.txt", tmp / "game/data/Baz.txt");
+  fs::remove(tmp / "game/data/foo.txt");
+  EXPECT_EQ(Os().Resolve(game + "Data/baz.TXT"), game + "data/Baz.txt");
+  EXPECT_EQ(Os().Resolve(game + "Data/FOO.txt"), game + "data/FOO.txt");
+
+  // A folder replaced by another of the same name.
+  fs::remove_all(tmp / "game/data");
+  tmp.Write("game/data/Other.txt", "3");
+  EXPECT_EQ(Os().Resolve(game + "DATA/other.txt"), game + "data/Other.txt");
+}
+
+TEST(PosixOsResolve, FollowsItsOwnChangesInManyNewFolders) {
+  TempFolder tmp;
+  tmp.MakeDir("game");
+  const std::string game = tmp / "game/";
+  // Made in one spelling, asked for in another: each answer must reflect the layer's own
+  // creations and removals.
+  for (int d = 0; d < 20; ++d) {
+    const std::string dir = game + "Dir" + std::to_string(d);
+    ASSERT_TRUE(Os().CreateDir(dir).ok());
+    for (int f = 0; f < 10; ++f) {
+      const std::string name = "/File" + std::to_string(f) + ".txt";
+      ASSERT_TRUE(Os().CreateNewFile(dir + name, "x").ok());
+      EXPECT_EQ(Os().Resolve(game + "dir" + std::to_string(d) + "/file" + std::to_string(f) +
+                             ".TXT"),
+                dir + name);
+    }
+  }
+  ASSERT_TRUE(Os().DeleteFile(game + "dir3/file4.txt").ok());
+  EXPECT_EQ(Os().Resolve(game + "DIR3/FILE4.txt"), game + "Dir3/FILE4.txt");
+  ASSERT_TRUE(Os().Rename(game + "dir3/file5.txt", game + "DIR3/Moved.txt", false).ok());
+  EXPECT_EQ(Os().Resolve(game + "dir3/moved.txt"), game + "Dir3/Moved.txt");
+  EXPECT_EQ(Os().Resolve(game + "dir3/file5.txt"), game + "Dir3/file5.txt");
+  EXPECT_EQ(tmp.Tree("game").size(), 20u + 200u - 1u);
+}
+
+// --- attributes --------------------------------------------------------------------------
+
+TEST(PosixOsAttributes, ReportsWindowsBits) {
+  TempFolder tmp;
+  const bool xattrs = XattrsWork(tmp);
+  tmp.Write("f/plain.txt", "abc");
+  const std::string readOnly = tmp.Write("f/readonly.txt", "r");
+  chmod(readOnly.c_str(), 0444);
+  tmp.Write("f/.dotted", "d");
+  tmp.MakeDir("f/folder");
+  tmp.MakeDir("outside");
+  fs::create_directory_symlink(tmp / "outside", tmp / "f/dirlink");
+  fs::create_symlink(tmp / "f/plain.txt", tmp / "f/filelink");
+  const std::string wine = tmp.Write("f/wine.txt", "w");
+  const std::string samba = tmp.Write("f/samba.txt", "s");
+  if (xattrs) {
+    lsetxattr(wine.c_str(), "user.DOSATTRIB", "0x6", 3, 0);  // hidden + system
+    const char sambaValue[] = "0x22\0\x04\x00\x04\x00\x00\x00";  // text, NUL, binary record
+    lsetxattr(samba.c_str(), "user.DOSATTRIB", sambaValue, sizeof sambaValue - 1, 0);
+  }
+
+  using namespace FileAttr;
+  struct Case {
+    const char* rel;
+    uint32_t attribs;
+    int64_t size;
+    bool needsXattr;
+  } cases[] = {
+      {"f/plain.txt", Archive, 3, false},
+      {"f/readonly.txt", Archive | ReadOnly, 1, false},
+      {"f/.dotted", Archive | Hidden, 1, false},
+      {"f/folder", Directory, 0, false},
+      {"f/dirlink", ReparsePoint | Directory, 0, false},
+      {"f/filelink", ReparsePoint, 0, false},
+      {"f/wine.txt", Archive | Hidden | System, 1, true},
+      {"f/samba.txt", Archive | Hidden, 1, true},
+  };
+  std::vector<FileStat> listed;
+  ASSERT_TRUE(Os().ListDir(tmp / "f", listed).ok());
+  for (const Case& c : cases) {
+    if (c.needsXattr && !xattrs) continue;
+    FileStat st;
+    ASSERT_TRUE(Os().Stat(tmp / c.rel, st).ok()) << c.rel;
+    EXPECT_EQ(st.attribs, c.attribs) << c.rel;
+    EXPECT_EQ(st.size, c.size) << c.rel;
+    const std::string name = fs::path(c.rel).filename().string();
+    const auto it = std::find_if(listed.begin(), listed.end(),
+                                 [&](const FileStat& e) { return e.name == name; });
+    ASSERT_NE(it, listed.end()) << c.rel;
+    EXPECT_EQ(it->attribs, c.attribs) << "listed " << c.rel;
+    EXPECT_EQ(it->mtimeNs, st.mtimeNs) << c.rel;
+  }
+}
+
+TEST(PosixOsAttributes, SetsReadOnlyByPermissionAndHiddenByExtendedAttribute) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("a.txt", "x");
+  chmod(file.c_str(), 0644);
+
+  ASSERT_TRUE(Os().SetAttribs(file, FileAttr::ReadOnly).ok());
+  struct stat st {};
+  stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ASSERT_TRUE(Os().SetAttribs(file, 0).ok());
+  stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0200, 0200u);
+  EXPECT_EQ(st.st_mode & 0444, 0444u);
+
+  if (!XattrsWork(tmp)) GTEST_SKIP() << "the file system refuses extended attributes";
+  ASSERT_TRUE(Os().SetAttribs(file, FileAttr::Hidden | FileAttr::Archive).ok());
+  EXPECT_EQ(Xattr(file), "0x2");
+  FileStat fs1;
+  Os().Stat(file, fs1);
+  EXPECT_EQ(fs1.attribs, FileAttr::Hidden | FileAttr::Archive);
+  ASSERT_TRUE(Os().SetAttribs(file, FileAttr::Hidden | FileAttr::System).ok());
+  EXPECT_EQ(Xattr(file), "0x6");
+  ASSERT_TRUE(Os().SetAttribs(file, 0).ok());
+  EXPECT_EQ(Xattr(file), "");  // no bit left: the attribute is gone
+  EXPECT_EQ(lgetxattr(file.c_str(), "user.DOSATTRIB", nullptr, 0), -1);
+
+  // Bits stored by others (archive) survive a change of hidden.
+  lsetxattr(file.c_str(), "user.DOSATTRIB", "0x20", 4, 0);
+  ASSERT_TRUE(Os().SetAttribs(file, FileAttr::Hidden).ok());
+  EXPECT_EQ(Xattr(file), "0x22");
+
+  // A folder hides the same way.
+  const std::string dir = tmp.MakeDir("Hidden Folder");
+  ASSERT_TRUE(Os().SetAttribs(dir, FileAttr::Hidden).ok());
+  Os().Stat(dir, fs1);
+  EXPECT_EQ(fs1.attribs, FileAttr::Directory | FileAttr::Hidden);
+}
+
+TEST(PosixOsAttributes, ReportsTheFileSystemsRefusal) {
+  TempFolder tmp;
+  tmp.Write("target.txt", "x");
+  fs::create_symlink(tmp / "target.txt", tmp / "link");
+  // user.* attributes cannot be put on a symbolic link.
+  const OsError error = Os().SetAttribs(tmp / "link", FileAttr::Hidden);
+  EXPECT_NE(error.code, 0);
+  EXPECT_EQ(Xattr(tmp / "target.txt"), "");
+}
+
+// --- listing -------------------------------------------------------------------------------
+
+TEST(PosixOsListDir, NeverEntersALink) {
+  TempFolder tmp;
+  tmp.Write("outside/secret.txt", "s");
+  tmp.Write("tree/a.txt", "a");
+  fs::create_directory_symlink(tmp / "outside", tmp / "tree/link");
+  std::vector<FileStat> entries;
+  ASSERT_TRUE(Os().ListDir(tmp / "Tree", entries).ok());
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"a.txt", "link"}));
+  EXPECT_EQ(Os().ListDir(tmp / "missing", entries).code, ENOENT);
+  EXPECT_TRUE(entries.empty());
+}
+
+// --- renames, links, copies ---------------------------------------------------------------
+
+TEST(PosixOsRename, KeepsAnExistingTargetUnlessReplacing) {
+  TempFolder tmp;
+  struct Case {
+    bool replace;
+    int code;
+    const char* target;
+  } cases[] = {{false, EEXIST, "dst"}, {true, 0, "src"}};
+  for (const Case& c : cases) {
+    const std::string src = tmp.Write("src.txt", "src");
+    const std::string dst = tmp.Write("dst.txt", "dst");
+    EXPECT_EQ(Os().Rename(src, tmp / "DST.TXT", c.replace).code, c.code);
+    EXPECT_EQ(tmp.Read("dst.txt"), c.target);
+    EXPECT_EQ(tmp.Exists("src.txt"), !c.replace);
+  }
+  // Into a free name, and a change of letter case only.
+  ASSERT_TRUE(Os().Rename(tmp / "dst.txt", tmp / "Moved.txt", false).ok());
+  ASSERT_TRUE(Os().Rename(tmp / "moved.txt", tmp / "MOVED.txt", false).ok());
+  EXPECT_EQ(tmp.Tree(), (std::vector<std::string>{"MOVED.txt"}));
+}
+
+TEST(PosixOsCopy, CopiesAndTellsWhichSideFailed) {
+  TempFolder tmp;
+  std::string big(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  const std::string src = tmp.Write("src.bin", big);
+  tmp.Write("dst.bin", "longer old content that must not linger at the end of the copy......");
+  bool sourceFailed = true;
+  ASSERT_TRUE(Os().CopyContents(src, tmp / "dst.bin", sourceFailed).ok());
+  EXPECT_EQ(tmp.Read("dst.bin"), big);
+  ASSERT_TRUE(Os().CopyContents(tmp / "src.bin", tmp / "new.bin", sourceFailed).ok());
+  EXPECT_EQ(tmp.Read("new.bin"), big);
+  tmp.Write("empty", "");
+  ASSERT_TRUE(Os().CopyContents(tmp / "empty", tmp / "dst.bin", sourceFailed).ok());
+  EXPECT_EQ(tmp.Read("dst.bin"), "");
+
+  tmp.MakeDir("folder");
+  struct Case {
+    std::string src, dst;
+    int code;
+    bool sourceFailed;
+  } cases[] = {
+      {tmp / "missing", tmp / "x", ENOENT, true},
+      {tmp / "folder", tmp / "x", EISDIR, true},
+      {src, tmp / "no/such/folder/x", ENOENT, false},
+      {src, tmp / "folder", EISDIR, false},
+  };
+  for (const Case& c : cases) {
+    sourceFailed = !c.sourceFailed;
+    EXPECT_EQ(Os().CopyContents(c.src, c.dst, sourceFailed).code, c.code) << c.src << c.dst;
+    EXPECT_EQ(sourceFailed, c.sourceFailed) << c.src << " " << c.dst;
+  }
+  EXPECT_FALSE(tmp.Exists("x"));
+}
+
+TEST(PosixOsCopy, RefusesToCopyAFileOntoItsOwnHardLink) {
+  TempFolder tmp;
+  const std::string src = tmp.Write("a.txt", "precious");
+  ASSERT_TRUE(Os().HardLink(src, tmp / "b.txt").ok());
+  bool sourceFailed = true;
+  EXPECT_EQ(Os().CopyContents(src, tmp / "b.txt", sourceFailed).code, EBUSY);
+  EXPECT_FALSE(sourceFailed);
+  EXPECT_EQ(tmp.Read("a.txt"), "precious");
+}
+
+TEST(PosixOsFiles, SetModTimeKeepsNanosecondsAndAccessTime) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("a.txt", "x");
+  struct stat before {};
+  stat(file.c_str(), &before);
+  const int64_t times[] = {1'600'000'000'123'456'789, 0, -1'500'000'001, 4'102'444'800'000'000'001};
+  for (const int64_t ns : times) {
+    ASSERT_TRUE(Os().SetModTime(file, ns).ok());
+    EXPECT_EQ(tmp.ModTimeNs("a.txt"), ns);
+    FileStat st;
+    Os().Stat(file, st);
+    EXPECT_EQ(st.mtimeNs, ns);
+  }
+  struct stat after {};
+  stat(file.c_str(), &after);
+  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+  EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
+
+  // A file stamped in the year 2300 is beyond 64-bit nanoseconds: reported saturated.
+  timespec year2300[2] = {{0, UTIME_OMIT}, {(146099LL - 25569) * 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), year2300, 0), 0);
+  FileStat st;
+  ASSERT_TRUE(Os().Stat(file, st).ok());
+  EXPECT_EQ(st.mtimeNs, INT64_MAX);
+}
+
+TEST(PosixOsFiles, CreateNewReadAndAppend) {
+  TempFolder tmp;
+  ASSERT_TRUE(Os().CreateNewFile(tmp / "a.txt", "one").ok());
+  EXPECT_EQ(Os().CreateNewFile(tmp / "A.TXT", "two").code, EEXIST);
+  ASSERT_TRUE(Os().AppendFile(tmp / "A.txt", "\r\ntwo").ok());
+  ASSERT_TRUE(Os().AppendFile(tmp / "log.txt", "first").ok());
+  EXPECT_EQ(Os().AppendFile(tmp / "no/log.txt", "x").code, ENOENT);
+  std::string data;
+  ASSERT_TRUE(Os().ReadFile(tmp / "a.TXT", data).ok());
+  EXPECT_EQ(data, "one\r\ntwo");
+  ASSERT_TRUE(Os().ReadFile(tmp / "log.txt", data).ok());
+  EXPECT_EQ(data, "first");
+  EXPECT_EQ(Os().ReadFile(tmp / "missing", data).code, ENOENT);
+}
+
+// --- atomic replacement --------------------------------------------------------------------
+
+TEST(PosixOsWriteFileAtomic, ReplacesAndKeepsPermissionBits) {
+  TempFolder tmp;
+  const std::string file = tmp.Write("JSGME.INI", "old");
+  chmod(file.c_str(), 0640);
+  ASSERT_TRUE(Os().WriteFileAtomic(tmp / "jsgme.ini", "new contents").ok());
+  EXPECT_EQ(tmp.Read("JSGME.INI"), "new contents");
+  struct stat st {};
+  stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_TRUE(Os().WriteFileAtomic(tmp / "fresh.ini", "x").ok());
+  EXPECT_EQ(tmp.Tree(), (std::vector<std::string>{"JSGME.INI", "fresh.ini"}));
+}
+
+TEST(PosixOsWriteFileAtomic, FailingPartWayLeavesTheOldFile) {
+  TempFolder tmp;
+  tmp.Write("settings.ini", "old settings");
+  tmp.MakeDir("folder.ini");
+
+  // Writing stops part-way: the file-size limit makes the write fail with EFBIG.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const OsError tooBig = Os().WriteFileAtomic(tmp / "settings.ini", std::string(100000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(tooBig.code, EFBIG);
+
+  // The rename at the end fails: a folder stands where the file should go.
+  const OsError overFolder = Os().WriteFileAtomic(tmp / "folder.ini", "data");
+  EXPECT_NE(overFolder.code, 0);
+
+  EXPECT_EQ(Os().WriteFileAtomic(tmp / "missing/x.ini", "data").code, ENOENT);
+
+  EXPECT_EQ(tmp.Read("settings.ini"), "old settings");
+  EXPECT_EQ(tmp.Tree(), (std::vector<std::string>{"folder.ini/", "settings.ini"}));
+}
+
+TEST(PosixOsEnvironment, TempFolderAndClock) {
+  const char* saved = getenv("TMPDIR");
+  const std::string savedValue = saved ? saved : "";
+  setenv("TMPDIR", "/var/tmp//", 1);
+  EXPECT_EQ(Os().TempFolder(), "/var/tmp");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(Os().TempFolder(), "/tmp");
+  if (saved) setenv("TMPDIR", savedValue.c_str(), 1);
+
+  EXPECT_EQ(Os().ProcessId(), static_cast<uint32_t>(getpid()));
+  EXPECT_GT(Os().NowUtcNs(), 1'600'000'000'000'000'000);
+  EXPECT_EQ(Os().CurrentDir(), fs::current_path().string());
+}
