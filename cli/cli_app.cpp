@@ -99,10 +99,11 @@ void ContinueStamps(TModsHandler& handler) {
 int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& err) {
   std::string game = IncludeTrailingPathDelimiter(
       AbsolutePath(options.gameDir.empty() ? Os().CurrentDir() : options.gameDir));
-  if (!DirectoryExists(ExcludeTrailingPathDelimiter(game))) {
-    return Complain(
-        err, Exit::BadInput,
-        "the game folder \"" + ExcludeTrailingPathDelimiter(game) + "\" does not exist");
+  const std::string gameName = ExcludeTrailingPathDelimiter(game);
+  if (!DirectoryExists(gameName)) {
+    return Complain(err, Exit::BadInput,
+                    "the game folder \"" + gameName + "\" " +
+                        (PathExists(gameName) ? "is not a folder" : "does not exist"));
   }
   if (handler.Init(game, "") >= 0) return Exit::Done;
   if (!options.modsName) {
