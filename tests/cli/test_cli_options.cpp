@@ -258,19 +258,19 @@ TEST_F(CliExitStatusTest, MissingGameOrModsFolder) {
     std::vector<std::string> args;
     int code;
     std::string err;
-    const char* made;  // folder under bare/ that must exist afterwards, or nullptr
   };
   const Case cases[] = {
       {{"--game", tmp / "nowhere", "list"},
        2,
-       "the game folder \"" + tmp / "nowhere" + "\" does not exist",
-       nullptr},
+       "the game folder \"" + tmp / "nowhere" + "\" does not exist"},
+      {{"--game", bare + "Game.exe", "list"},
+       2,
+       "the game folder \"" + tmp / "bare/Game.exe" + "\" is not a folder"},
       {{"--game", bare, "list"},
        2,
-       "the mods folder \"" + tmp / "bare/MODS" + "\" does not exist (--mods NAME creates one)",
-       nullptr},
-      {{"--game", bare, "--mods", "a:b", "list"}, 2, "--mods: Non valid characters", nullptr},
-      {{"--game", bare, "--mods", " ", "list"}, 2, "--mods: the name is empty", nullptr},
+       "the mods folder \"" + tmp / "bare/MODS" + "\" does not exist (--mods NAME creates one)"},
+      {{"--game", bare, "--mods", "a:b", "list"}, 2, "--mods: Non valid characters"},
+      {{"--game", bare, "--mods", " ", "list"}, 2, "--mods: the name is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
