@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Takes a picture of the window on a fresh copy of the demo game and writes it to
+# docs/screenshot.png. Builds nothing: give the program as the first argument, or build
+# it first into build/.
+#
+#   scripts/screenshot.sh [path/to/korvane] [output.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=$(realpath "${1:-$root/build/korvane}")
+output=$(realpath -m "${2:-$root/docs/screenshot.png}")
+[ -x "$binary" ] || { echo "No program at $binary; build it first." >&2; exit 1; }
+mkdir -p "$(dirname "$output")"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$root/examples/demo-game" "$work/game"
+
+# Place the window inside the virtual screen; the design position would cut it off.
+ini="$work/game/MODS/JSGME.INI"
+printf '[ZEPH OPTIONS]\r\nWin Left=16\r\nWin Top=16\r\nLast Group=Graphics\r\n\r\n' >>"$ini"
+
+# Two active mods and a group make a more telling picture, when the command line
+# program lies beside the window's.
+cli="$(dirname "$binary")/korvane-cli"
+if [ -x "$cli" ]; then
+  (cd "$work/game" && "$cli" -y -q activate "HD Textures" "No Intro" &&
+    "$cli" -q group save Graphics) >/dev/null || true
+fi
+
+cat >"$work/shoot.sh" <<'SHOOT'
+#!/usr/bin/env bash
+set -euo pipefail
+binary=$1 game=$2 output=$3
+cd "$game"
+"$binary" &
+pid=$!
+geometry=""
+for _ in $(seq 1 100); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F '" Korvane [' | head -n 1 || true)
+  if [ -n "$line" ]; then
+    # "... 918x603+0+0  +16+16": size, then the absolute position.
+    size=$(sed -E 's/.* ([0-9]+x[0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1/' <<<"$line")
+    pos=$(sed -E 's/.* ([0-9]+x[0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/+\2+\3/' <<<"$line")
+    geometry="$size$pos"
+    break
+  fi
+  sleep 0.1
+done
+sleep 1.5  # let the window paint
+if [ -z "$geometry" ]; then
+  echo "The window did not appear." >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+fi
+xwd -root -silent | convert xwd:- -crop "$geometry" +repage "$output"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+SHOOT
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot.sh" "$binary" "$work/game" "$output"
+echo "Wrote $output"

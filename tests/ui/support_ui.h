@@ -1,0 +1,80 @@
+// Shared set-up of the window tests: a game folder with its mods folder in a temporary
+// directory, the real window opened on it, and helpers that find controls by name and
+// drive them the way a user does.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures/temp_folder.h"
+#include "ui/main_window.h"
+
+using FileList = std::vector<std::pair<std::string, std::string>>;
+
+class UiGame {
+ public:
+  UiGame();  // tmp/game/ with an empty MODS/
+
+  // A mod folder with files (paths relative to the mod, "/" delimiters) and, when hint
+  // is not empty, a description in documentation/info.jsgme.
+  void AddMod(const std::string& name, const FileList& files, const std::string& hint = "");
+  void AddGameFile(const std::string& rel, const std::string& content) const;
+  std::string GameText(const std::string& rel) const;
+  bool GameHas(const std::string& rel) const;
+  std::string ModText(const std::string& mod, const std::string& rel) const;
+  bool ModHas(const std::string& mod, const std::string& rel) const;
+
+  // MODS/JSGME.INI as raw text, and one value read from it ("" when missing).
+  void WriteModsIni(const std::string& text) const;
+  std::string ModsIni() const;
+  std::string ModsIniValue(const std::string& section, const std::string& key) const;
+  bool ModsIniHas(const std::string& section, const std::string& key) const;
+
+  TempFolder tmp;
+  std::string game;  // ends with "/"
+  std::string mods;  // game + "MODS/"
+};
+
+// The value of key in section of an INI text; found is false when it is missing.
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key,
+                     bool* found = nullptr);
+
+// Opens the window on the game folder and waits until it is on screen.
+std::unique_ptr<T_Zep> OpenWindow(const std::string& game);
+
+// A control of the window by its name; the test stops when there is none.
+template <class T>
+T* Find(QObject* root, const char* name) {
+  T* found = root->findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("No control named %s", name);
+  return found;
+}
+
+void Click(QWidget* root, const char* name);
+QListWidget* List(QWidget* root, const char* name);
+QStringList Texts(const QListWidget* list);
+QStringList SelectedTexts(const QListWidget* list);
+// Selects exactly the named items.
+void Select(QListWidget* list, const QStringList& names);
+QPoint ItemCenter(const QListWidget* list, const QString& text);
+QString LogText(QWidget* root);
+
+// Runs the tests of Class with the offscreen platform unless another one was chosen.
+#define KORVANE_UI_TEST_MAIN(Class)                                               \
+  int main(int argc, char** argv) {                                               \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                           \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                                    \
+    QApplication app(argc, argv);                                                 \
+    QTEST_SET_MAIN_SOURCE_PATH                                                    \
+    Class test;                                                                   \
+    return QTest::qExec(&test, argc, argv);                                       \
+  }
