@@ -110,7 +110,17 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     if (result < 0) AddDependencies(fn);
     result = 0;
 
+    // Every folder this activation creates is recorded, also one that came into being as
+    // the parent of another after its own creation had failed.
+    TStringList missing;
+    for (const TExtFileInfo& dir : SourceTree) {
+      if (!DirectoryExists(ActivePath + dir.Name)) missing.push_back(dir.Name);
+    }
     MakeTree(ActivePath, SourceTree, true);
+    mod.InstLog.clear();
+    for (const std::string& dir : missing) {
+      if (DirectoryExists(ActivePath + dir)) mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
+    }
 
     const std::string suffix = "." + fn;
     // One file per game path: names that differ only in letter case land on the same

@@ -8,6 +8,7 @@
 #include "engine/log_replay.h"
 #include "engine/mod_sync.h"
 #include "engine/mods_handler.h"
+#include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/paths.h"
@@ -44,6 +45,20 @@ class Worker {
   }
 
  private:
+  // Whether SyncFile is to bring the game copy over: the two copies differ and the flags
+  // ask for it.
+  bool MoveWanted(const std::string& game, const std::string& modCopy) const {
+    TExtFileInfo g;
+    TExtFileInfo m;
+    GetExtFileInfo(game, g);
+    GetExtFileInfo(modCopy, m);
+    if (g.Name.empty()) return false;
+    const bool modThere = !m.Name.empty();
+    if (modThere && g.Size == m.Size && g.LastWrite == m.LastWrite) return false;
+    return (w_ & ModFlag::CopyIfDiffers) ||
+           ((w_ & ModFlag::UpdateNewer) && (!modThere || g.LastWrite > m.LastWrite));
+  }
+
   bool ModFolderHoldsFiles(const std::string& dir) const {
     return CountFiles(h_.SourcePath + dir, "*", false, AnyFileAttr) != 0;
   }
@@ -115,11 +130,25 @@ class Worker {
     WalkBackwards(mod_.InstLog, [&](const std::string& line) {
       std::string path;
       if (ActionableKind(line, path) != LogLineKind::Plain) return true;
+      const std::string game = h_.ActivePath + path;
       const std::string modCopy = h_.SourcePath + path;
-      SyncFile(h_.ActivePath + path, modCopy, w_);
-      const bool inMod = PathExists(modCopy);
-      if (inMod && journal_.adopted.count(line) != 0) journal_.settled.insert(line);
-      return inMod;
+      const bool adopted = journal_.adopted.count(line) != 0;
+      const bool moveWanted = (w_ & ModFlag::MoveInstead) && !adopted && MoveWanted(game, modCopy);
+      SyncFile(game, modCopy, w_);
+      // A move that did not happen fails silently below; going on would let the replay
+      // delete the game copy, the only one that holds the user's changes.
+      if (moveWanted && FileExists(game)) {
+        throw EFileError(
+            FormatMessage("Cannot move \"%s\" into the mod as \"%s\".", game, modCopy));
+      }
+      if (PathExists(modCopy)) {
+        if (adopted) journal_.settled.insert(line);
+        return true;
+      }
+      // An adopted file that did not arrive stays the game's; a file gone from both
+      // places has nothing left in the game folder. Otherwise the game file is still the
+      // mod's: deactivation removes it and puts the game's own file back.
+      return !adopted && FileExists(game);
     });
   }
 
