@@ -137,22 +137,27 @@ void GetExtFileInfo(const std::string& path, TExtFileInfo& info) {
 }
 
 bool CopyFileKeepTime(const std::string& source, const std::string& target, bool overwrite) {
-  if (!overwrite && PathExists(target)) return false;
+  // Both names are looked up once; the calls below then find them at once (this is the
+  // inner loop of activation).
+  FileStat sourceStat, targetStat;
+  const bool targetExists = Os().Stat(target, targetStat).ok();
+  if (!overwrite && targetExists) return false;
   if (SameTextAscii(source, target)) return false;
-  FileStat sourceStat;
   if (!Os().Stat(source, sourceStat).ok() || sourceStat.isDir()) return false;
+  const std::string& from = sourceStat.name;
+  const std::string to = targetExists ? targetStat.name : Os().Resolve(target);
   // Names that differ beyond A-Z (say in an accented letter) may still be one file here.
-  if (SameResolvedPath(source, target)) return false;
+  if (ExcludeTrailingPathDelimiter(from) == ExcludeTrailingPathDelimiter(to)) return false;
 
   bool sourceFailed = false;
-  if (const OsError error = Os().CopyContents(source, target, sourceFailed)) {
+  if (const OsError error = Os().CopyContents(from, to, sourceFailed)) {
     throw EFileError(FormatMessage(
         sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",
         sourceFailed ? source : target, error.Message()));
   }
   // The exact file time is carried over, not a value that went through local time.
-  Os().SetModTime(target, sourceStat.mtimeNs);
-  return PathExists(target);
+  Os().SetModTime(to, sourceStat.mtimeNs);
+  return PathExists(to);
 }
 
 bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite) {

@@ -51,21 +51,23 @@ int64_t CoarseNowNs() {
 }
 
 // The folder part of a path without its trailing delimiter ("." for a bare name, "/" for
-// an entry of the root), and the last component.
-void SplitParent(const std::string& path, std::string& parent, std::string& name) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const size_t pos = trimmed.rfind('/');
-  if (pos == std::string::npos) {
-    parent = ".";
-    name = trimmed;
+// an entry of the root), and the last component. True when path ended in a delimiter.
+bool SplitParent(const std::string& path, std::string& parent, std::string& name) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const bool trailing = end < path.size();
+  const size_t pos = path.rfind('/', end - 1);
+  if (end == 0 || pos == std::string::npos) {
+    parent.assign(1, '.');
+    name.assign(path, 0, end);
   } else if (pos == 0) {
-    parent = "/";
-    name = trimmed.substr(1);
+    parent.assign(1, '/');
+    name.assign(path, 1, end - 1);
   } else {
-    parent = trimmed.substr(0, pos);
-    name = trimmed.substr(pos + 1);
+    parent.assign(path, 0, pos);
+    name.assign(path, pos + 1, end - pos - 1);
   }
+  return trailing;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -216,8 +218,13 @@ class PosixOs final : public OsLayer {
   FolderIndex* ValidIndex(const std::string& folder, bool acceptRacy);
   FolderIndex* Index(const std::string& folder);
   std::string ResolveCreating(const std::string& path, const std::string& srcResolved);
+  std::string ResolvePath(const std::string& path, struct stat* st, bool& exists);
+  std::string ResolveFolder(const std::string& folder, bool& remembered);
+  std::string LookUp(const std::string& folder, const std::string& name, bool& folderFound);
 
   std::unordered_map<std::string, FolderIndex> cache_;
+  // Folder paths as given -> as on disk, for folders found in another spelling.
+  std::unordered_map<std::string, std::string> folderSpellings_;
 };
 
 // --- case index ------------------------------------------------------------------------
@@ -294,65 +301,83 @@ void PosixOs::FolderChange::Removed() {
 }
 
 std::string PosixOs::Resolve(const std::string& path) {
+  bool exists = false;
+  return ResolvePath(path, nullptr, exists);
+}
+
+// Resolves path; st (when given) receives its lstat data when it exists.
+std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, bool& exists) {
+  struct stat local {};
+  struct stat& info = st != nullptr ? *st : local;
+  exists = false;
   if (path.empty()) return path;
+  if (::lstat(path.c_str(), &info) == 0) {
+    exists = true;
+    return path;
+  }
+  std::string folder, name;
+  const bool trailing = SplitParent(path, folder, name);
+  if (name.empty() || name == "." || name == "..") return path;
+  bool remembered = false;
+  std::string result = ResolveFolder(folder, remembered);
+  bool folderFound = true;
+  std::string actual = LookUp(result, name, folderFound);
+  if (!folderFound && remembered) {
+    // The folder remembered in another spelling has gone: look it up afresh.
+    folderSpellings_.erase(folder);
+    result = ResolveFolder(folder, remembered);
+    actual = LookUp(result, name, folderFound);
+  }
+  if (!actual.empty()) {
+    exists = ::lstat(JoinPath(result, actual).c_str(), &info) == 0;
+  }
+  if (result == "." && folder == "." && path.rfind("./", 0) != 0) result.clear();
+  result = JoinPath(result, actual.empty() ? name : actual);
+  if (trailing) result += '/';
+  return result;
+}
+
+// The on-disk name of the entry of folder that matches name without regard to case, or
+// "" when there is none.
+std::string PosixOs::LookUp(const std::string& folder, const std::string& name,
+                            bool& folderFound) {
+  FolderIndex* index = Index(folder);
+  folderFound = index != nullptr;
+  if (index == nullptr) return std::string();
+  const auto it = index->names.find(FoldCase(name));
+  return it == index->names.end() ? std::string() : it->second;
+}
+
+// A folder path (no trailing delimiter) as it is on disk. Folders found in another
+// spelling are remembered, so that the files of one folder do not walk its whole path
+// again. remembered tells that the answer came from memory; the caller checks it.
+std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) {
+  remembered = false;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return path;
-
-  // Components, the delimiters between them kept so the result reads as given.
-  const bool absolute = path[0] == '/';
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos < path.size()) {
-    while (pos < path.size() && path[pos] == '/') ++pos;
-    if (pos >= path.size()) break;
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    parts.push_back(path.substr(pos, end - pos));
-    pos = end;
+  if (folder == "/" || folder == "." || ::lstat(folder.c_str(), &st) == 0) return folder;
+  const auto known = folderSpellings_.find(folder);
+  if (known != folderSpellings_.end()) {
+    remembered = true;
+    return known->second;
   }
-  const bool trailing = path.back() == '/';
-  const auto prefix = [&](size_t count) {
-    std::string p = absolute ? "/" : "";
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) p += '/';
-      p += parts[i];
-    }
-    return p;
-  };
-
-  // The deepest prefix that exists as written; usually the parent.
-  size_t known = parts.size();
-  std::string folder;
-  while (known > 0) {
-    --known;
-    if (known == 0) {
-      folder = absolute ? "/" : ".";
-      break;
-    }
-    folder = prefix(known);
-    if (::lstat(folder.c_str(), &st) == 0) break;
+  std::string parent, name;
+  SplitParent(folder, parent, name);
+  if (name.empty() || name == "." || name == "..") return folder;
+  bool parentRemembered = false;
+  std::string parentOnDisk = ResolveFolder(parent, parentRemembered);
+  bool parentFound = true;
+  std::string actual = LookUp(parentOnDisk, name, parentFound);
+  if (!parentFound && parentRemembered) {
+    folderSpellings_.erase(parent);
+    parentOnDisk = ResolveFolder(parent, parentRemembered);
+    actual = LookUp(parentOnDisk, name, parentFound);
   }
-
-  std::string result = known == 0 ? (absolute ? "/" : "") : folder;
-  bool exists = true;
-  for (size_t i = known; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    std::string actual = part;
-    if (exists && part != "." && part != "..") {
-      FolderIndex* index = Index(folder);
-      const auto it = index != nullptr ? index->names.find(FoldCase(part))
-                                       : std::unordered_map<std::string, std::string>::iterator();
-      if (index != nullptr && it != index->names.end()) {
-        actual = it->second;
-      } else {
-        exists = false;
-      }
-    }
-    if (!result.empty() && result.back() != '/') result += '/';
-    result += actual;
-    folder = result;
-  }
-  if (trailing && result.back() != '/') result += '/';
+  std::string base = parentOnDisk;
+  if (base == "." && parent == "." && folder.rfind("./", 0) != 0) base.clear();
+  if (actual.empty()) return JoinPath(base, name);
+  std::string result = JoinPath(base, actual);
+  if (folderSpellings_.size() >= MaxCachedFolders) folderSpellings_.clear();
+  folderSpellings_[folder] = result;
   return result;
 }
 
@@ -373,9 +398,10 @@ std::string PosixOs::ResolveCreating(const std::string& path, const std::string&
 // --- queries ---------------------------------------------------------------------------
 
 OsError PosixOs::Stat(const std::string& path, FileStat& out) {
-  const std::string resolved = Resolve(path);
   struct stat st {};
-  if (::lstat(resolved.c_str(), &st) != 0) return Errno();
+  bool exists = false;
+  const std::string resolved = ResolvePath(path, &st, exists);
+  if (!exists && ::lstat(resolved.c_str(), &st) != 0) return Errno();
   std::string parent, name;
   SplitParent(resolved, parent, name);
   out.name = resolved;
