@@ -9,9 +9,7 @@ namespace {
 OsLayer* currentLayer = nullptr;
 }  // namespace
 
-std::string OsError::Message() const {
-  return std::system_category().message(code);
-}
+std::string OsError::Message() const { return std::system_category().message(code); }
 
 OsLayer& NativeOs() { return PlatformOsLayer(); }
 

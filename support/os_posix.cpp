@@ -173,8 +173,7 @@ class PosixOs final : public OsLayer {
   OsError SetModTime(const std::string& path, int64_t mtimeNs) override;
   OsError SetAttribs(const std::string& path, uint32_t attribs) override;
   OsError ReadFile(const std::string& path, std::string& data) override;
-  OsError CopyContents(const std::string& src, const std::string& dst,
-                       bool& sourceFailed) override;
+  OsError CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) override;
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
@@ -339,8 +338,7 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, bool&
 
 // The on-disk name of the entry of folder that matches name without regard to case, or
 // "" when there is none.
-std::string PosixOs::LookUp(const std::string& folder, const std::string& name,
-                            bool& folderFound) {
+std::string PosixOs::LookUp(const std::string& folder, const std::string& name, bool& folderFound) {
   FolderIndex* index = Index(folder);
   folderFound = index != nullptr;
   if (index == nullptr) return std::string();
@@ -624,8 +622,7 @@ OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
   return {};
 }
 
-OsError PosixOs::CopyContents(const std::string& src, const std::string& dst,
-                              bool& sourceFailed) {
+OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) {
   sourceFailed = true;
   const std::string from = Resolve(src);
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

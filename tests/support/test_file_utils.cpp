@@ -1,7 +1,5 @@
 // File, folder and shell utilities on real files, with faults injected where the disk
 // cannot be made to fail on demand.
-#include "support/file_utils.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -15,6 +13,7 @@
 #include "fixtures/faulty_os.h"
 #include "fixtures/temp_folder.h"
 #include "support/errors.h"
+#include "support/file_utils.h"
 #include "support/os.h"
 #include "support/time_utils.h"
 
@@ -27,7 +26,8 @@ std::string ErrorText(int code) { return OsError{code}.Message(); }
 
 // A folder on another file system than the temporary folder, or "" when there is none.
 std::string OtherFileSystem(const TempFolder& tmp) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (stat(tmp.path().c_str(), &a) != 0 || stat("/dev/shm", &b) != 0) return "";
   if (a.st_dev == b.st_dev || access("/dev/shm", W_OK) != 0) return "";
   return "/dev/shm";
@@ -60,11 +60,11 @@ TEST(CopyFileKeepTime, RefusesWithoutTouchingAnything) {
     std::string source, target;
     bool overwrite;
   } cases[] = {
-      {tmp / "A/x.txt", tmp / "target.txt", false},           // target exists
-      {tmp / "A/x.txt", tmp / "a/X.TXT", true},               // one file, A-Z folded
+      {tmp / "A/x.txt", tmp / "target.txt", false},            // target exists
+      {tmp / "A/x.txt", tmp / "a/X.TXT", true},                // one file, A-Z folded
       {tmp / "A/\xC3\xA9.txt", tmp / "A/\xC3\x89.txt", true},  // one file, "É" folded
-      {tmp / "A/missing.txt", tmp / "new.txt", true},         // no source
-      {tmp / "A", tmp / "new.txt", true},                     // a folder is no file
+      {tmp / "A/missing.txt", tmp / "new.txt", true},          // no source
+      {tmp / "A", tmp / "new.txt", true},                      // a folder is no file
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(CopyFileKeepTime(c.source, c.target, c.overwrite)) << c.source << c.target;
@@ -83,8 +83,7 @@ TEST(CopyFileKeepTime, RaisesTheMessageNamingTheFileAndReason) {
   } cases[] = {
       {tmp / "no folder/x.txt",
        "Cannot create file \"" + (tmp / "no folder/x.txt") + "\". " + ErrorText(ENOENT)},
-      {tmp / "a folder",
-       "Cannot create file \"" + (tmp / "a folder") + "\". " + ErrorText(EISDIR)},
+      {tmp / "a folder", "Cannot create file \"" + (tmp / "a folder") + "\". " + ErrorText(EISDIR)},
   };
   for (const Case& c : cases) {
     try {
@@ -312,8 +311,8 @@ TEST(Folders, DirIsEmpty) {
   struct Case {
     const char* rel;
     bool empty;
-  } cases[] = {{"empty", true}, {"hidden", false}, {"full", false},
-               {"missing", true}, {"EMPTY/", true}, {"Hidden/", false}};
+  } cases[] = {{"empty", true},   {"hidden", false}, {"full", false},
+               {"missing", true}, {"EMPTY/", true},  {"Hidden/", false}};
   for (const Case& c : cases) EXPECT_EQ(DirIsEmpty(tmp / c.rel), c.empty) << c.rel;
 }
 
@@ -390,8 +389,8 @@ TEST(Switches, HasSwitchLooksAtTheSecondCharacterOnly) {
     std::vector<std::string> args;
     bool hasU;
   } cases[] = {
-      {{"/update"}, true}, {{"-u"}, true},       {{"/U"}, true},   {{"x", "-Ux"}, true},
-      {{"U"}, false},      {{"-x"}, false},      {{"-"}, false},   {{}, false},
+      {{"/update"}, true}, {{"-u"}, true},        {{"/U"}, true}, {{"x", "-Ux"}, true},
+      {{"U"}, false},      {{"-x"}, false},       {{"-"}, false}, {{}, false},
       {{"u-"}, false},     {{"--update"}, false},
   };
   for (const Case& c : cases) {
@@ -408,8 +407,9 @@ TEST(Switches, FirstCharOf) {
     const char* chars;
     int pos;
   } cases[] = {
-      {"abc", "xyz", -1}, {"my|mod", "\\/:*?\"<>|.", 3}, {"", "abc", -1},
-      {"abc", "", -1},    {"a.b.c", ".", 2},             {"x", "x", 1},
+      {"abc", "xyz", -1}, {"my|mod", "\\/:*?\"<>|.", 3},
+      {"", "abc", -1},    {"abc", "", -1},
+      {"a.b.c", ".", 2},  {"x", "x", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstCharOf(c.text, c.chars), c.pos) << c.text;
 }

@@ -1,11 +1,11 @@
 // The POSIX layer against real files: case-insensitive lookup and its cache, attribute
 // bits, renames, copies and atomic replacement.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,7 +60,7 @@ TEST(PosixOsResolve, FindsEachComponentWithoutRegardToCase) {
       {"Data/Textures/rock.dds", "data/textures/rock.dds"},  // a mod's spelling
       {"DATA/TEXTURES/ROCK.DDS", "data/textures/rock.dds"},
       {"meshes/tree.NIF", "Meshes/Tree.nif"},
-      {"Data/Textures/", "data/textures/"},                        // trailing delimiter kept
+      {"Data/Textures/", "data/textures/"},  // trailing delimiter kept
       {"Data/Textures/New/Sub/new.dds", "data/textures/New/Sub/new.dds"},  // new keep case
       {"Data/new.dds", "data/new.dds"},
       {"\xC3\x84RGER/X.TXT", "\xC3\xA4rger/x.txt"},  // Latin-1 letters fold too
@@ -123,6 +123,12 @@ TEST(PosixOsResolve, SeesAFolderChangedBehindItsBack) {
   fs::remove_all(tmp / "game/data");
   tmp.Write("game/data/Other.txt", "3");
   EXPECT_EQ(Os().Resolve(game + "DATA/other.txt"), game + "data/Other.txt");
+
+  // A folder remembered in another spelling comes back in a third one.
+  fs::remove_all(tmp / "game/data");
+  tmp.Write("game/Data_/x.txt", "");
+  fs::rename(tmp / "game/Data_", tmp / "game/dATA");
+  EXPECT_EQ(Os().Resolve(game + "DATA/X.txt"), game + "dATA/x.txt");
 }
 
 TEST(PosixOsResolve, FollowsItsOwnChangesInManyNewFolders) {
@@ -137,9 +143,9 @@ TEST(PosixOsResolve, FollowsItsOwnChangesInManyNewFolders) {
     for (int f = 0; f < 10; ++f) {
       const std::string name = "/File" + std::to_string(f) + ".txt";
       ASSERT_TRUE(Os().CreateNewFile(dir + name, "x").ok());
-      EXPECT_EQ(Os().Resolve(game + "dir" + std::to_string(d) + "/file" + std::to_string(f) +
-                             ".TXT"),
-                dir + name);
+      EXPECT_EQ(
+          Os().Resolve(game + "dir" + std::to_string(d) + "/file" + std::to_string(f) + ".TXT"),
+          dir + name);
     }
   }
   ASSERT_TRUE(Os().DeleteFile(game + "dir3/file4.txt").ok());
@@ -166,7 +172,7 @@ TEST(PosixOsAttributes, ReportsWindowsBits) {
   const std::string wine = tmp.Write("f/wine.txt", "w");
   const std::string samba = tmp.Write("f/samba.txt", "s");
   if (xattrs) {
-    lsetxattr(wine.c_str(), "user.DOSATTRIB", "0x6", 3, 0);  // hidden + system
+    lsetxattr(wine.c_str(), "user.DOSATTRIB", "0x6", 3, 0);      // hidden + system
     const char sambaValue[] = "0x22\0\x04\x00\x04\x00\x00\x00";  // text, NUL, binary record
     lsetxattr(samba.c_str(), "user.DOSATTRIB", sambaValue, sizeof sambaValue - 1, 0);
   }

@@ -1,9 +1,8 @@
 // Path strings, case folding, masks and the checks that keep paths inside their folder.
-#include "support/paths.h"
-
 #include <gtest/gtest.h>
 
 #include "support/errors.h"
+#include "support/paths.h"
 
 TEST(Paths, PartsOfAPath) {
   struct Case {
@@ -52,10 +51,10 @@ TEST(Paths, CaseFolding) {
   } cases[] = {
       {"Data\\ROCK.dds", "data\\rock.dds"},
       {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x89", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9"},  // ÄÖÜÉ
-      {"\xC3\x97\xC3\x9F", "\xC3\x97\xC3\x9F"},            // multiplication sign, sharp s
+      {"\xC3\x97\xC3\x9F", "\xC3\x97\xC3\x9F"},  // multiplication sign, sharp s
       {"\xC5\xA0\xC5\x92\xC5\xBD\xC5\xB8", "\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF"},  // ŠŒŽŸ
-      {"\xD0\x96", "\xD0\x96"},                            // Cyrillic left as it is
-      {"bad \xFF\xC3 bytes", "bad \xFF\xC3 bytes"},        // not UTF-8: kept
+      {"\xD0\x96", "\xD0\x96"},                      // Cyrillic left as it is
+      {"bad \xFF\xC3 bytes", "bad \xFF\xC3 bytes"},  // not UTF-8: kept
   };
   for (const Case& c : cases) EXPECT_EQ(FoldCase(c.text), c.folded) << c.text;
 }
@@ -66,13 +65,20 @@ TEST(Paths, MatchesMask) {
     const char* mask;
     bool matches;
   } cases[] = {
-      {"rock.bak", "*.bak", true},     {"ROCK.BAK", "*.bak", true},
-      {"rock.bak.dds", "*.bak", false}, {"rock.ba", "*.bak", false},
-      {"a", "?", true},                 {"ab", "?", false},
-      {"\xC3\xA4", "?", true},          {"\xC3\x84.txt", "\xC3\xA4*", true},
-      {"noext", "*.*", true},           {"x.y", "*.*", true},
-      {"anything", "*", true},          {"", "*", true},
-      {"abcabd", "*abd", true},         {"a*b", "a?b", true},
+      {"rock.bak", "*.bak", true},
+      {"ROCK.BAK", "*.bak", true},
+      {"rock.bak.dds", "*.bak", false},
+      {"rock.ba", "*.bak", false},
+      {"a", "?", true},
+      {"ab", "?", false},
+      {"\xC3\xA4", "?", true},
+      {"\xC3\x84.txt", "\xC3\xA4*", true},
+      {"noext", "*.*", true},
+      {"x.y", "*.*", true},
+      {"anything", "*", true},
+      {"", "*", true},
+      {"abcabd", "*abd", true},
+      {"a*b", "a?b", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
@@ -84,11 +90,20 @@ TEST(Paths, SafeRelativePaths) {
     const char* path;
     bool safe;
   } cases[] = {
-      {"data\\rock.dds", true},  {"data/rock.dds", true},   {"...\\x", true},
-      {"a..b", true},            {"", false},               {"\\data", false},
-      {"/etc/passwd", false},    {"C:\\x", false},          {"c:x", false},
-      {"..", false},             {"..\\x", false},          {"a\\..\\..\\x", false},
-      {"a/../x", false},         {"a\\b/..", false},
+      {"data\\rock.dds", true},
+      {"data/rock.dds", true},
+      {"...\\x", true},
+      {"a..b", true},
+      {"", false},
+      {"\\data", false},
+      {"/etc/passwd", false},
+      {"C:\\x", false},
+      {"c:x", false},
+      {"..", false},
+      {"..\\x", false},
+      {"a\\..\\..\\x", false},
+      {"a/../x", false},
+      {"a\\b/..", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }
@@ -98,8 +113,13 @@ TEST(Paths, UnsafeEntryNames) {
     std::string name;
     bool unsafe;
   } cases[] = {
-      {"Mod One", false}, {"\xC3\xA4", false}, {"a\\b", true}, {"a\tb", true},
-      {"a\nb", true},     {"\x7F", true},      {std::string("a\0b", 3), true},
+      {"Mod One", false},
+      {"\xC3\xA4", false},
+      {"a\\b", true},
+      {"a\tb", true},
+      {"a\nb", true},
+      {"\x7F", true},
+      {std::string("a\0b", 3), true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUnsafeEntryName(c.name), c.unsafe) << c.name;
 }

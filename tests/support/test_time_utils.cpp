@@ -1,6 +1,4 @@
 // Date-time values: days since 1899-12-30, UTC and local conversions, the log stamp.
-#include "support/time_utils.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "support/os.h"
+#include "support/time_utils.h"
 
 namespace {
 // Runs the test body under a fixed time zone (a POSIX rule, no zone database needed).
@@ -50,9 +49,9 @@ TEST(TimeUtils, UnixSecondsAndDates) {
     double value;
     int64_t secs;
   } cases[] = {
-      {25569.0 + 1.0 / 256, 338},    // 337.5 -> even 338
-      {25569.0 + 3.0 / 256, 1012},   // 1012.5 -> even 1012
-      {25569.0 - 1.0 / 256, -338},   // -337.5 -> even -338
+      {25569.0 + 1.0 / 256, 338},   // 337.5 -> even 338
+      {25569.0 + 3.0 / 256, 1012},  // 1012.5 -> even 1012
+      {25569.0 - 1.0 / 256, -338},  // -337.5 -> even -338
       {25570.0, 86400},
       {25569.0 + 1.4 / 86400, 1},
       {25569.0 + 1.6 / 86400, 2},
