@@ -47,6 +47,15 @@ void ModListBox::SetTexts(const QStringList& texts) {
   addItems(texts);
 }
 
+// The right button leaves the selection alone; its release is the window's to handle.
+void ModListBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QListWidget::mousePressEvent(event);
+}
+
 void ModListBox::mouseMoveEvent(QMouseEvent* event) {
   QListWidget::mouseMoveEvent(event);
   emit MouseMoved(event->position().toPoint());

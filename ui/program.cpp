@@ -33,6 +33,7 @@ int RunApplication(int& argc, char** argv) {
     window.activateWindow();
   });
   window.show();
+  if (window.BatchRun()) return 0;  // the update ran while the window was shown
   return app.exec();
 }
 

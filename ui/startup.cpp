@@ -1,9 +1,6 @@
 // Start-up and shut-down of the main window: finding the mods folder (asking for its name
 // when it is missing), connecting the engine's log to the window, the unattended update
 // run of the switch U, and writing the window settings at the end.
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "support/errors.h"
@@ -68,9 +65,8 @@ void T_Zep::FormShow() {
     const auto error = Attempt([this] { ModsHandler->ModUpdateAll(); });
     SetBusy(false);
     ShowError(error);
-    // Ends once the event loop runs; the window settings are neither read nor written.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                              Qt::QueuedConnection);
+    // The program ends as soon as the window has been shown (BatchRun); the window
+    // settings are neither read nor written.
     return;
   }
   Settings(false);
