@@ -11,6 +11,7 @@
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
+#include "support/os.h"
 #include "support/paths.h"
 #include "support/prompts.h"
 #include "support/time_utils.h"
@@ -82,8 +83,14 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   TStringList previousLog;
   previousLog.swap(mod.InstLog);
 
-  ListDirs(SourcePath, true, false, SourceTree);
-  ListFiles(SourcePath, "*", true, false, AnyFileAttr, SourceFiles);
+  // One walk gives both: the folders and the files, each in listing order.
+  TExtFileInfoArr entries;
+  ListFiles(SourcePath, "*", true, false, AnyFileAttr | FileAttr::Directory, entries);
+  SourceTree.clear();
+  SourceFiles.clear();
+  for (TExtFileInfo& entry : entries) {
+    (entry.Attribs & FileAttr::Directory ? SourceTree : SourceFiles).push_back(std::move(entry));
+  }
 
   int32_t result = 0;
   ConflictLookup = std::make_shared<ConflictIndex>(AllMods);
@@ -118,8 +125,12 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
     MakeTree(ActivePath, SourceTree, true);
     mod.InstLog.clear();
+    // A folder that did not exist before holds no game file to back up.
+    std::unordered_set<std::string> newFolders;
     for (const std::string& dir : missing) {
-      if (DirectoryExists(ActivePath + dir)) mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
+      if (!DirectoryExists(ActivePath + dir)) continue;
+      mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
+      newFolders.insert(FoldCase(dir + PathDelim));
     }
 
     const std::string suffix = "." + fn;
@@ -147,9 +158,12 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       }
 
       const std::string game = ActivePath + rel;
-      if (FileExists(game)) {
+      FileStat existing;
+      if (newFolders.count(FoldCase(ExtractFilePath(rel))) != 0 || Os().Stat(game, existing)) {
+        // the place is free
+      } else if (!existing.isDir()) {
         MoveToBackup(game, BackupPath + rel + suffix);
-      } else if (PathExists(game)) {
+      } else {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", game,
                                        "A folder of that name is in the way."));
       }

@@ -1,5 +1,7 @@
 #include "engine/log_replay.h"
 
+#include <unordered_map>
+
 #include "engine/log_ops.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
@@ -21,10 +23,10 @@ void ReportUnsafeLines(const TStringList& lines) {
 }
 
 bool IsConflictMarkerFile(const std::string& fullPath) {
+  if (!SameTextAscii(ExtractFileExt(fullPath), ".conflict")) return false;
   TExtFileInfo info;
   GetExtFileInfo(fullPath, info);
-  return !info.Name.empty() && (info.Attribs & 0x10) == 0 && info.Size == 0 &&
-         SameTextAscii(ExtractFileExt(fullPath), ".conflict");
+  return !info.Name.empty() && (info.Attribs & 0x10) == 0 && info.Size == 0;
 }
 
 namespace {
@@ -49,6 +51,15 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod) {
   // Paths whose backup this replay has put back: an earlier line for the same path must
   // not delete the restored game file.
   std::unordered_set<std::string> restored;
+  // Backup folders looked at so far; most files of a mod have no backup, and most of its
+  // folders none either. Moving backups out leaves their folders in place meanwhile.
+  std::unordered_map<std::string, bool> backupFolders;
+  const auto mayHaveBackup = [&](const std::string& backup) {
+    const std::string folder = ExtractFilePath(backup);
+    const auto known = backupFolders.find(folder);
+    if (known != backupFolders.end()) return known->second;
+    return backupFolders[folder] = DirectoryExists(folder);
+  };
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
     std::string path;
@@ -71,7 +82,7 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod) {
             throw EFileError(FormatMessage("Cannot delete file \"%s\".", game));
           }
         }
-        if (FileExists(backup)) {
+        if (mayHaveBackup(backup) && FileExists(backup)) {
           RestoreBackup(backup, game);
           restored.insert(FoldCase(path));
         }
