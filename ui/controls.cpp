@@ -63,8 +63,7 @@ void ModListBox::mouseMoveEvent(QMouseEvent* event) {
 
 void ModListBox::mouseReleaseEvent(QMouseEvent* event) {
   QListWidget::mouseReleaseEvent(event);
-  emit MouseUp(event->button(), event->position().toPoint(),
-               event->globalPosition().toPoint());
+  emit MouseUp(event->button(), event->position().toPoint(), event->globalPosition().toPoint());
 }
 
 void ModListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -83,8 +82,8 @@ bool ModListBox::viewportEvent(QEvent* event) {
     } else {
       // Shown as plain text: a description may hold "<" and line breaks.
       QToolTip::showText(help->globalPos(),
-                         Qt::convertFromPlainText(toolTip(), Qt::WhiteSpaceNormal), this,
-                         QRect(), kHintShowMs);
+                         Qt::convertFromPlainText(toolTip(), Qt::WhiteSpaceNormal), this, QRect(),
+                         kHintShowMs);
     }
     return true;
   }
@@ -105,9 +104,7 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit DoubleClicked();
 }
 
-SplitterBar::SplitterBar(QWidget* parent) : QWidget(parent) {
-  setCursor(Qt::SizeVerCursor);
-}
+SplitterBar::SplitterBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::SizeVerCursor); }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;

@@ -44,8 +44,7 @@ TOptForm::TOptForm(QWidget* owner)
   SpeedButton1 = MakeFlatButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Ok"), {});
   SpeedButton1->setGeometry(8, 231, 81, 30);
   SpeedButton1->setFont(buttonFont);
-  SpeedButton2 =
-      MakeFlatButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Cancel"), {});
+  SpeedButton2 = MakeFlatButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Cancel"), {});
   SpeedButton2->setGeometry(95, 231, 81, 30);
   SpeedButton2->setFont(buttonFont);
   connect(SpeedButton1, &QToolButton::clicked, this, &TOptForm::SpeedButton1Click);

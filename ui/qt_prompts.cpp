@@ -15,8 +15,7 @@ QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 // OK and Cancel with Cancel as the default button, so that a stray Enter never agrees.
 bool Confirm(QMessageBox::Icon icon, const std::string& text, const std::string& caption) {
-  QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
-                  DialogParent());
+  QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel, DialogParent());
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;

@@ -9,8 +9,7 @@ class QtPrompts : public Prompts {
   void ErrorBox(const std::string& text) override;
   bool ConfirmStop(const std::string& text, const std::string& caption) override;
   bool ConfirmWarning(const std::string& text, const std::string& caption) override;
-  bool InputBox(const std::string& caption, const std::string& prompt,
-                std::string& value) override;
+  bool InputBox(const std::string& caption, const std::string& prompt, std::string& value) override;
   // Shows the main window's options dialog (or a temporary one when there is none).
   uint32_t UpdateOptions(uint32_t flags, bool showHardLinks, int x, int y) override;
 };

@@ -39,8 +39,7 @@ void T_Zep::Settings(bool save) {
     SetOuterWidth(ini.ReadInteger(kSection, "Win Width", OuterBounds().width()));
     SetOuterHeight(ini.ReadInteger(kSection, "Win Height", OuterBounds().height()));
     SetLowHeight(ini.ReadInteger(kSection, "Win Split", lowHeight_));
-    CB_Groups->setEditText(
-        QString::fromStdString(ini.ReadString(kSection, "Last Group", "")));
+    CB_Groups->setEditText(QString::fromStdString(ini.ReadString(kSection, "Last Group", "")));
   });
   ShowError(error);
 }

@@ -69,12 +69,11 @@ QPoint ItemCenter(const QListWidget* list, const QString& text);
 QString LogText(QWidget* root);
 
 // Runs the tests of Class with the offscreen platform unless another one was chosen.
-#define KORVANE_UI_TEST_MAIN(Class)                                               \
-  int main(int argc, char** argv) {                                               \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                           \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                                    \
-    QApplication app(argc, argv);                                                 \
-    QTEST_SET_MAIN_SOURCE_PATH                                                    \
-    Class test;                                                                   \
-    return QTest::qExec(&test, argc, argv);                                       \
+#define KORVANE_UI_TEST_MAIN(Class)                                                              \
+  int main(int argc, char** argv) {                                                              \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication app(argc, argv);                                                                \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                   \
+    Class test;                                                                                  \
+    return QTest::qExec(&test, argc, argv);                                                      \
   }

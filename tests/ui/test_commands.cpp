@@ -58,8 +58,7 @@ class CommandsTest : public QObject {
     AddFourMods(g);
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
-    QCOMPARE(Texts(List(w.get(), "LB_DMods")),
-             QStringList({"Alpha", "beta", "Clash", "Gamma"}));
+    QCOMPARE(Texts(List(w.get(), "LB_DMods")), QStringList({"Alpha", "beta", "Clash", "Gamma"}));
     QVERIFY(Texts(List(w.get(), "LB_AMods")).isEmpty());
   }
 

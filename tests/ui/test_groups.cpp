@@ -49,8 +49,8 @@ class GroupsTest : public QObject {
                                   << QStringList({"Gamma", "beta"});
     QTest::newRow("++> adds") << "SB_GrAdd" << QStringList({"Alpha"})
                               << QStringList({"Alpha", "Gamma", "beta"});
-    QTest::newRow("<-- deactivates") << "SB_GrDel" << QStringList({"Alpha", "beta", "Gamma"})
-                                     << QStringList({"Alpha"});
+    QTest::newRow("<-- deactivates")
+        << "SB_GrDel" << QStringList({"Alpha", "beta", "Gamma"}) << QStringList({"Alpha"});
   }
   void groupButtonsApplyTheGroup() {
     QFETCH(QString, button);
@@ -76,7 +76,8 @@ class GroupsTest : public QObject {
   void groupUpdateCarriesChangesBack() {
     UiGame g;
     AddThreeMods(g);
-    g.WriteModsIni("[ZEPH SETTINGS]\r\nAlpha=2\r\nbeta=2\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Alpha\"\r\n\r\n");
+    g.WriteModsIni(
+        "[ZEPH SETTINGS]\r\nAlpha=2\r\nbeta=2\r\n\r\n[ZEPH GROUPS]\r\nSet=\"Alpha\"\r\n\r\n");
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
     Activate(w.get(), {"Alpha", "beta"});
@@ -160,7 +161,8 @@ class GroupsTest : public QObject {
       QCOMPARE(GroupItems(w.get()), QStringList({"My-Set"}));
     }
     if (asked) {
-      QCOMPARE(prompts.asked, std::vector<std::string>({"stop: Warning: Delete Group \"My-Set\" ?"}));
+      QCOMPARE(prompts.asked,
+               std::vector<std::string>({"stop: Warning: Delete Group \"My-Set\" ?"}));
     } else {
       QVERIFY(prompts.asked.empty());
     }

@@ -177,7 +177,8 @@ class MenuTest : public QObject {
     for (const QString& a : answers) prompts.inputs.push_back(a.toStdString());
     auto w = OpenWindow(g.game);
     Click(w.get(), "SB_NewMod");
-    QCOMPARE(prompts.asked.front(), std::string("input: Create new mod directory: New name for mod: : "));
+    QCOMPARE(prompts.asked.front(),
+             std::string("input: Create new mod directory: New name for mod: : "));
     if (created.isEmpty()) {
       QCOMPARE(Texts(List(w.get(), "LB_DMods")), QStringList({"Alpha", "beta", "Gamma"}));
       return;

@@ -5,13 +5,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/ui/support_ui.h"
 #include "ui/opt_form.h"
 #include "ui/qt_prompts.h"
-#include "tests/ui/support_ui.h"
 
 namespace {
 
-const char* const kBoxes[] = {"CB_Upd", "CB_All",    "CB_New",  "CB_AddAll",
+const char* const kBoxes[] = {"CB_Upd", "CB_All",  "CB_New",    "CB_AddAll",
                               "CB_Del", "CB_Dirs", "CB_DelBak", "CB_HLink"};
 
 QStringList CheckedBoxes(TOptForm& form) {
@@ -42,8 +42,8 @@ class OptFormTest : public QObject {
     QTest::newRow("every bit") << 0xFFu
                                << QStringList({"CB_All", "CB_AddAll", "CB_Del", "CB_Dirs",
                                                "CB_DelBak", "CB_HLink"});
-    QTest::newRow("independent bits") << 0xD8u
-                                      << QStringList({"CB_Del", "CB_Dirs", "CB_DelBak", "CB_HLink"});
+    QTest::newRow("independent bits")
+        << 0xD8u << QStringList({"CB_Del", "CB_Dirs", "CB_DelBak", "CB_HLink"});
   }
   void loadingKeepsOneOfEachRivalPair() {
     QFETCH(uint, flags);

@@ -50,10 +50,10 @@ class SettingsTest : public QObject {
     QTest::addColumn<int>("panel");
     QTest::newRow("bounds") << "Win Top=10\r\nWin Left=20\r\nWin Width=1000\r\nWin Height=700\r\n"
                             << QRect(20, 10, 1000, 700) << 131;
-    QTest::newRow("below the minimum size")
-        << "Win Width=300\r\nWin Height=200\r\n" << QRect(-1, -1, 640, 420) << 40;
-    QTest::newRow("split above the maximum")
-        << "Win Height=600\r\nWin Split=500\r\n" << QRect(-1, -1, -1, 600) << 220;
+    QTest::newRow("below the minimum size") << "Win Width=300\r\nWin Height=200\r\n"
+                                            << QRect(-1, -1, 640, 420) << 40;
+    QTest::newRow("split above the maximum") << "Win Height=600\r\nWin Split=500\r\n"
+                                             << QRect(-1, -1, -1, 600) << 220;
     QTest::newRow("split 30 is not snapped") << "Win Split=30\r\n" << QRect(-1, -1, -1, -1) << 30;
     QTest::newRow("collapsed") << "Win Split=2\r\n" << QRect(-1, -1, -1, -1) << 2;
     QTest::newRow("below the panel minimum") << "Win Split=0\r\n" << QRect(-1, -1, -1, -1) << 2;
@@ -72,8 +72,11 @@ class SettingsTest : public QObject {
     const QRect bounds = w->OuterBounds();
     // A platform may nudge a window that lies off the screen by its frame width.
     const int nudge = w->frameGeometry().width() - w->width();
-    if (outer.x() != -1) QVERIFY2(qAbs(bounds.left() - outer.x()) <= nudge, qPrintable(QString::number(bounds.left())));
-    if (outer.y() != -1) QVERIFY2(qAbs(bounds.top() - outer.y()) <= nudge, qPrintable(QString::number(bounds.top())));
+    if (outer.x() != -1)
+      QVERIFY2(qAbs(bounds.left() - outer.x()) <= nudge,
+               qPrintable(QString::number(bounds.left())));
+    if (outer.y() != -1)
+      QVERIFY2(qAbs(bounds.top() - outer.y()) <= nudge, qPrintable(QString::number(bounds.top())));
     if (outer.width() != -1) QCOMPARE(bounds.width(), outer.width());
     if (outer.height() != -1) QCOMPARE(bounds.height(), outer.height());
     QCOMPARE(w->LowHeight(), panel);

@@ -18,22 +18,26 @@ class StartupTest : public QObject {
   void cleanupTestCase() { FinishSupport(); }
 
   void modsFolderPromptLoop_data() {
-    QTest::addColumn<QString>("gameIni");       // the game folder's JSGME.INI, "" for none
-    QTest::addColumn<QStringList>("answers");   // entries; Cancel after the last
-    QTest::addColumn<QString>("folder");        // the mods folder used, "" when abandoned
-    QTest::addColumn<QString>("storedName");    // "Name" in the game's JSGME.INI, "-" for none
+    QTest::addColumn<QString>("gameIni");      // the game folder's JSGME.INI, "" for none
+    QTest::addColumn<QStringList>("answers");  // entries; Cancel after the last
+    QTest::addColumn<QString>("folder");       // the mods folder used, "" when abandoned
+    QTest::addColumn<QString>("storedName");   // "Name" in the game's JSGME.INI, "-" for none
     QTest::addColumn<int>("prompts");
 
-    QTest::newRow("cancel ends the start") << "" << QStringList() << "" << "-" << 1;
-    QTest::newRow("default name in any case") << "" << QStringList({"mods"}) << "mods" << "-" << 1;
+    QTest::newRow("cancel ends the start") << "" << QStringList() << ""
+                                           << "-" << 1;
+    QTest::newRow("default name in any case") << "" << QStringList({"mods"}) << "mods"
+                                              << "-" << 1;
     QTest::newRow("other name is stored") << "" << QStringList({"  My Mods "}) << "My Mods"
                                           << "My Mods" << 1;
-    QTest::newRow("invalid name asked again")
-        << "" << QStringList({"a:b", "Fine"}) << "Fine" << "Fine" << 2;
-    QTest::newRow("stored name missing, default entered")
-        << "[MODS FOLDER]\r\nName=Gone\r\n" << QStringList({"MODS"}) << "MODS" << "MODS" << 1;
-    QTest::newRow("stored name missing, other entered")
-        << "[MODS FOLDER]\r\nName=Gone\r\n" << QStringList({"Other"}) << "Other" << "Other" << 1;
+    QTest::newRow("invalid name asked again") << "" << QStringList({"a:b", "Fine"}) << "Fine"
+                                              << "Fine" << 2;
+    QTest::newRow("stored name missing, default entered") << "[MODS FOLDER]\r\nName=Gone\r\n"
+                                                          << QStringList({"MODS"}) << "MODS"
+                                                          << "MODS" << 1;
+    QTest::newRow("stored name missing, other entered") << "[MODS FOLDER]\r\nName=Gone\r\n"
+                                                        << QStringList({"Other"}) << "Other"
+                                                        << "Other" << 1;
   }
   void modsFolderPromptLoop() {
     QFETCH(QString, gameIni);
@@ -68,8 +72,8 @@ class StartupTest : public QObject {
     }
     if (folder.isEmpty()) {
       QVERIFY(!w->AppStarted());
-      QCOMPARE(tmp.Tree("game"), std::vector<std::string>(
-                                     tmp.Exists("game/JSGME.INI") ? 1 : 0, "JSGME.INI"));
+      QCOMPARE(tmp.Tree("game"),
+               std::vector<std::string>(tmp.Exists("game/JSGME.INI") ? 1 : 0, "JSGME.INI"));
       w.reset();
       return;
     }
