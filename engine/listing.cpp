@@ -12,15 +12,7 @@
 
 namespace {
 
-// 2300-01-01 as a date-time value; later file times are taken as unknown.
-constexpr double Year2300 = 146099.0;
-
 constexpr uint32_t FileBits = 0x1E7;  // read-only, hidden, system, archive, 0x40, normal, temporary
-
-double ListingTime(int64_t mtimeNs) {
-  const double value = NsToDate(mtimeNs);
-  return value >= Year2300 ? 0.0 : value;
-}
 
 bool IsHiddenOrSystem(const FileStat& entry) {
   return (entry.attribs & (FileAttr::Hidden | FileAttr::System)) != 0;
@@ -80,7 +72,7 @@ class Walker {
     }
     info.Size = size;
     info.Attribs = static_cast<int32_t>(entry.attribs);
-    info.LastWrite = ListingTime(entry.mtimeNs);
+    info.LastWrite = ListingDate(entry.mtimeNs);
     arr_.push_back(std::move(info));
   }
 

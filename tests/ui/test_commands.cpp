@@ -2,6 +2,7 @@
 // folder, the conflict display, the busy state and file errors, and the list labels.
 #include <QCheckBox>
 #include <QCursor>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QtTest>
 #include <cerrno>
@@ -240,6 +241,22 @@ class CommandsTest : public QObject {
     QVERIFY(!Texts(List(w.get(), "LB_DMods")).contains("Delta"));
     QTest::mouseClick(Find<QWidget>(w.get(), "Label1"), Qt::LeftButton);
     QVERIFY(Texts(List(w.get(), "LB_DMods")).contains("Delta"));
+  }
+
+  void closeEndsTheEventLoop() {
+    UiGame g;
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    safety.start(5000);
+    QTimer::singleShot(0, this, [&] { Click(w.get(), "SB_Quit"); });
+    QApplication::exec();
+    QVERIFY(safety.isActive());
+    safety.stop();
+    w.reset();
+    QVERIFY(g.ModsIniHas("ZEPH OPTIONS", "Win Split"));
   }
 
   void availableCaptionOpensTheModsFolder() {

@@ -103,6 +103,8 @@ class MenuTest : public QObject {
     QTest::addColumn<QStringList>("mods");
     QTest::newRow("new name") << "beta 2" << QStringList({"Alpha", "beta 2", "Gamma"});
     QTest::newRow("same name does nothing") << "beta" << QStringList({"Alpha", "beta", "Gamma"});
+    // Passed on, and refused by the engine: the folder exists under the other case.
+    QTest::newRow("other case only") << "BETA" << QStringList({"Alpha", "beta", "Gamma"});
     QTest::newRow("cancel") << "" << QStringList({"Alpha", "beta", "Gamma"});
   }
   void renameMod() {
