@@ -87,15 +87,6 @@ class RunScope {
 
 // Binds handler to the game folder; with --mods, creates a missing mods folder as the
 // window does with the name typed at its start-up prompt. Exit::Done when bound.
-// Each run is a new engine, whose last stamp starts at 0. Two runs within one second
-// would then give their mods the same activation stamp and lose their stacking order, so
-// the next stamp must come after every stamp already given.
-void ContinueStamps(TModsHandler& handler) {
-  for (const ModsRec& rec : handler.AllMods) {
-    if (rec.Active() && rec.Status > handler.LastNowUTC) handler.LastNowUTC = rec.Status;
-  }
-}
-
 int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& err) {
   std::string game = IncludeTrailingPathDelimiter(
       AbsolutePath(options.gameDir.empty() ? Os().CurrentDir() : options.gameDir));
@@ -132,7 +123,6 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
 
   int status = BindEngine(options, handler, err);
   if (status != Exit::Done) return status;
-  ContinueStamps(handler);
 
   if (!options.logFile.empty()) LogBook->Open(AbsolutePath(options.logFile));
   const bool quiet = options.quiet;

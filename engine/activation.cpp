@@ -63,6 +63,14 @@ struct SavedDeps {
 }  // namespace
 
 uint32_t TModsHandler::UniqueNowUTC(double nowUtc) {
+  // A new stamp must also come after every stamp already stored: a program started again
+  // within the same second, or a remove-all that reset the counter while a refused mod
+  // stayed active, would otherwise hand out a stamp twice and lose the stacking order.
+  for (const ModsRec& mod : AllMods) {
+    if (mod.Active() && mod.Status != ModInactive - 1 && mod.Status > LastNowUTC) {
+      LastNowUTC = mod.Status;
+    }
+  }
   uint32_t stamp = static_cast<uint32_t>(DateToUnixSecs(nowUtc));
   if (stamp <= LastNowUTC) stamp = LastNowUTC + 1;
   LastNowUTC = stamp;

@@ -163,12 +163,14 @@ bool CopyFileKeepTime(const std::string& source, const std::string& target, bool
 bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite) {
   // One file under two spellings: deleting the "target" would delete the source.
   if (PathExists(source) && SameResolvedPath(source, target)) return false;
-  if (overwrite && PathExists(target)) Os().DeleteFile(target);
-  if (PathExists(target)) return false;
-  const OsError error = Os().Rename(source, target, false);
+  if (!overwrite && PathExists(target)) return false;
+  // One rename replaces the target: deleting it first and then failing to rename would
+  // lose it.
+  const OsError error = Os().Rename(source, target, overwrite);
   if (error.ok()) return true;
   if (error.code != EXDEV) return false;
-  const bool copied = CopyFileKeepTime(source, target, false);
+  // Across file systems the copy replaces the target only once it is complete.
+  const bool copied = CopyFileKeepTime(source, target, overwrite);
   if (copied) Os().DeleteFile(source);
   return copied;
 }

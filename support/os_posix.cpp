@@ -637,33 +637,35 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
   sourceFailed = false;
   const std::string to = Resolve(dst);
   FolderChange change(*this, to);
-  bool created = true;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0 && errno == EEXIST) {
-    created = false;
-    out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
-    struct stat dstStat {};
-    if (out >= 0 && ::fstat(out, &dstStat) == 0 && dstStat.st_dev == srcStat.st_dev &&
-        dstStat.st_ino == srcStat.st_ino) {
-      // The same file under another name (a hard link): truncating it would destroy the
-      // source. Refused as the file being in use.
-      ::close(out);
+  // An existing target is replaced only by a complete copy: the bytes go to a temporary
+  // file beside it that is renamed over it at the end, so a failed copy (a full disk, a
+  // read error) leaves the old target as it was.
+  std::string written = to;
+  struct stat dstStat {};
+  const bool existed = ::lstat(to.c_str(), &dstStat) == 0;
+  if (existed) {
+    if (dstStat.st_dev == srcStat.st_dev && dstStat.st_ino == srcStat.st_ino) {
+      // The same file under another name (a hard link): replacing it is pointless and
+      // copying onto it would destroy the source. Refused as the file being in use.
       ::close(in);
       return OsError{EBUSY};
     }
-    if (out >= 0 && ::ftruncate(out, 0) != 0) {
-      const OsError error = Errno();
-      ::close(out);
+    if (S_ISDIR(dstStat.st_mode)) {
       ::close(in);
-      return error;
+      return OsError{EISDIR};
     }
+    std::string folder, name;
+    SplitParent(to, folder, name);
+    static unsigned counter = 0;
+    written = JoinPath(folder, "." + name + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(++counter) + ".copy");
   }
+  const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) {
     const OsError error = Errno();
     ::close(in);
     return error;
   }
-  if (created) change.Added();
 
   OsError error;
   bool fallback = false;
@@ -698,11 +700,18 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
   }
   ::close(in);
   if (::close(out) != 0 && !error) error = Errno();
+  if (!error && existed && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
   if (error) {
     // A half-written copy must not pass for a good one.
-    ::unlink(to.c_str());
+    ::unlink(written.c_str());
+    if (existed) {
+      std::string folder, name;
+      SplitParent(to, folder, name);
+      cache_.erase(folder);  // the temporary file moved the folder's time
+    }
     return error;
   }
+  change.Added();
   return {};
 }
 

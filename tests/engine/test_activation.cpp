@@ -215,6 +215,18 @@ TEST_F(Activation, StampsAreUniqueAndIncreasing) {
   EXPECT_EQ(handler.UniqueNowUTC(UnixSecsToDate(first + 100)), first + 100);
 }
 
+TEST_F(Activation, StampsFollowThoseStoredByAnEarlierRun) {
+  AddModFile("A", "a.txt", "a");
+  AddModFile("B", "b.txt", "b");
+  // A run a moment ago stamped A ahead of this clock second.
+  const uint32_t ahead = static_cast<uint32_t>(DateToUnixSecs(NowUTC())) + 50;
+  WriteModsIni("[MODS]\r\nA=" + std::to_string(ahead) + "\r\n");
+  ASSERT_EQ(InitHandler(), 2);
+
+  handler.ModInstall("B");
+  EXPECT_EQ(Mod("B").Status, ahead + 1);
+}
+
 class Conflicts : public Activation {
  protected:
   // A and B both active, B over A's data/x.txt (accepted).

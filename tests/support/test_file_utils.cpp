@@ -120,13 +120,13 @@ TEST(MoveFileAny, RenamesWithinOneFileSystem) {
   EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
   EXPECT_FALSE(tmp.Exists("a.txt"));
 
-  // The target exists in another spelling; replacing it gives the new file the name
-  // asked for.
+  // The target exists in another spelling; replacing it is one rename onto the name as it
+  // stands on disk, so the target is never gone in between.
   struct Case {
     bool overwrite;
     bool result;
     std::vector<std::string> after;
-  } cases[] = {{false, false, {"b.txt=b", "c.txt=c"}}, {true, true, {"B.TXT=c"}}};
+  } cases[] = {{false, false, {"b.txt=b", "c.txt=c"}}, {true, true, {"b.txt=c"}}};
   for (const Case& c : cases) {
     fs::remove(tmp / "B.TXT");
     tmp.Write("b.txt", "b");

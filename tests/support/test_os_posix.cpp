@@ -421,6 +421,28 @@ TEST(PosixOsWriteFileAtomic, FailingPartWayLeavesTheOldFile) {
   EXPECT_EQ(tmp.Tree(), (std::vector<std::string>{"folder.ini/", "settings.ini"}));
 }
 
+TEST(PosixOsCopy, FailingPartWayLeavesAnExistingTargetWhole) {
+  TempFolder tmp;
+  tmp.Write("big.bin", std::string(100000, 'x'));
+  tmp.Write("mod/copy.bin", "the mod's own copy");
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  bool sourceFailed = true;
+  const OsError error = Os().CopyContents(tmp / "big.bin", tmp / "mod/copy.bin", sourceFailed);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(error.code, EFBIG);
+  EXPECT_FALSE(sourceFailed);
+  EXPECT_EQ(tmp.Read("mod/copy.bin"), "the mod's own copy");
+  EXPECT_EQ(tmp.Tree("mod"), (std::vector<std::string>{"copy.bin"}));
+}
+
 TEST(PosixOsEnvironment, TempFolderAndClock) {
   const char* saved = getenv("TMPDIR");
   const std::string savedValue = saved ? saved : "";
