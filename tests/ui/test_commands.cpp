@@ -2,8 +2,8 @@
 // folder, the conflict display, the busy state and file errors, and the list labels.
 #include <QCheckBox>
 #include <QCursor>
-#include <QTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <cerrno>
 
