@@ -75,6 +75,20 @@ class SingleInstanceTest : public QObject {
     Stop(first);
   }
 
+  void runningInstanceIsAskedToRaiseItsWindow() {
+    SessionEnvironment();
+    const QString key = QStringLiteral("raise-test");
+    SingleInstance running(key);
+    int raised = 0;
+    QVERIFY(!running.RaiseRunning(200));  // nobody listens yet
+    QVERIFY(running.Listen([&raised] { ++raised; }));
+    SingleInstance later(key);
+    QVERIFY(later.RaiseRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(raised, 1, 5000);
+    // Another class name is another program.
+    QVERIFY(!SingleInstance(QStringLiteral("other")).RaiseRunning(200));
+  }
+
   void switchURunsUnattended() {
     UiGame g;
     g.AddMod("Alpha", {{"data/a.txt", "A"}});
