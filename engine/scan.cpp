@@ -4,6 +4,7 @@
 
 #include "engine/install_log.h"
 #include "engine/listing.h"
+#include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "support/ini_file.h"
 #include "support/os.h"
@@ -25,6 +26,15 @@ std::string ReadHint(const std::string& fileName) {
   return hint.size() >= 2 ? hint.substr(2) : std::string();
 }
 
+// A mod's name is its key in the settings file, whose reader trims blanks and drops
+// lines that start with ";". A mod named so could never be found there: it would look
+// inactive while its files sit in the game folder.
+bool StorableAsKey(const std::string& name) {
+  if (name.empty() || name.front() == ';') return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return !blank(name.front()) && !blank(name.back());
+}
+
 }  // namespace
 
 int32_t TModsHandler::ScanSource() {
@@ -44,6 +54,10 @@ int32_t TModsHandler::ScanSource() {
   for (const TExtFileInfo& folder : folders) {
     const std::string& name = folder.Name;
     if (name == "!INSTLOGS" || name == "!BACKUP") continue;
+    if (!StorableAsKey(name)) {
+      SendLog("Skipped unusable name: " + SourceRoot + name);
+      continue;
+    }
 
     ModsRec mod;
     mod.Name = name;

@@ -1,6 +1,8 @@
 // The scan of the mods folder, the activation order and the mod lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ TEST_F(ScanTest, StampsFlagsAndOddNames) {
     AddMod(name);
   }
   AddMod("bad\x02name");
+  // Names the settings file cannot hold as keys: a comment mark, blanks at the ends.
+  for (const char* name : {";semi", " lead", "trail "}) AddMod(name);
   WriteModsIni(
       "[MODS]\r\n"
       "alpha=5\r\n"  // another letter case than the folder
@@ -51,7 +55,11 @@ TEST_F(ScanTest, StampsFlagsAndOddNames) {
       "Default Flags=3\r\n");
 
   ASSERT_EQ(InitHandler(), 7);
-  EXPECT_EQ(log, (std::vector<std::string>{"Skipped unusable name: " + modsDir + "bad\x02name"}));
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"Skipped unusable name: " + modsDir + " lead",
+                                           "Skipped unusable name: " + modsDir + ";semi",
+                                           "Skipped unusable name: " + modsDir + "bad\x02name",
+                                           "Skipped unusable name: " + modsDir + "trail "}));
   EXPECT_EQ(handler.FindMod("bad\x02name"), -1);
 
   EXPECT_EQ(Active(), (std::vector<std::string>{"Alpha", "Eps", "A=B", "Gamma"}));
