@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build" -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
+BUILD_TARGETS="korvane korvane-cli" "$root/scripts/build.sh" "$root/build" -DKORVANE_UI=ON
 
 # The tracked demo never changes: every run plays on a fresh copy of it.
 demo="$root/demo/demo-game"

@@ -11,9 +11,9 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 
 echo "== Normal build"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" "$root/build" -DKORVANE_UI=ON -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DKORVANE_SANITIZE=ON -DKORVANE_UI=ON -DKORVANE_TESTS=ON -DKORVANE_BENCH=OFF
 ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"

@@ -3,57 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "support/utf8.h"
+
 namespace {
 bool IsDelim(char c) { return c == '/' || c == '\\'; }
 
 char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the bytes there
-// are not a well-formed sequence (they are then taken one by one, unchanged).
-size_t DecodeUtf8(std::string_view text, size_t i, uint32_t& cp) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  size_t len = 0;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    cp = b0 & 0x1F;
-    len = 2;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    cp = b0 & 0x0F;
-    len = 3;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    cp = b0 & 0x07;
-    len = 4;
-  } else {
-    return 0;
-  }
-  if (i + len > text.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  return len;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Lower case of the letters of Windows-1252 (ASCII, Latin-1 and the few letters in
 // 0x80-0x9F); anything else stays.
@@ -78,7 +33,7 @@ bool WildMatch(std::string_view name, std::string_view mask) {
   size_t n = 0, m = 0;
   size_t starMask = std::string_view::npos, starName = 0;
   const auto charLen = [&](size_t i) {
-    uint32_t cp = 0;
+    char32_t cp = 0;
     const size_t len = DecodeUtf8(name, i, cp);
     return len == 0 ? size_t{1} : len;
   };
@@ -187,7 +142,7 @@ std::string FoldCase(std::string_view text) {
       ++i;
       continue;
     }
-    uint32_t cp = 0;
+    char32_t cp = 0;
     const size_t len = DecodeUtf8(text, i, cp);
     if (len == 0) {
       out += static_cast<char>(b);

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "support/utf8.h"
+
 namespace {
 
 constexpr char32_t kNoChar = 0xFFFFFFFF;
@@ -61,64 +63,14 @@ const Cp1252Tables& Tables() {
   return tables;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Reads one UTF-8 sequence at pos and advances pos; kNoChar for a malformed sequence
 // (pos then moves by one byte).
 char32_t NextUtf8(const std::string& s, size_t& pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int extra;
-  char32_t c;
-  char32_t minimum;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, c = b0 & 0x1F, minimum = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, c = b0 & 0x0F, minimum = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, c = b0 & 0x07, minimum = 0x10000;
-  } else {
-    ++pos;
-    return kNoChar;
-  }
-  if (pos + extra >= s.size()) {  // cut short at the end
-    ++pos;
-    return kNoChar;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    unsigned char b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return kNoChar;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++pos;
-    return kNoChar;
-  }
-  pos += extra + 1;
-  return c;
+  char32_t c = 0;
+  const size_t len = DecodeUtf8(s, pos, c);
+  pos += len == 0 ? 1 : len;
+  return len == 0 ? kNoChar : c;
 }
 
 std::string DecodeUtf16(const std::string& bytes, size_t start, bool bigEndian) {
