@@ -145,19 +145,20 @@ bool CopyFileKeepTime(const std::string& source, const std::string& target, bool
   if (SameTextAscii(source, target)) return false;
   if (!Os().Stat(source, sourceStat).ok() || sourceStat.isDir()) return false;
   const std::string& from = sourceStat.name;
-  const std::string to = targetExists ? targetStat.name : Os().Resolve(target);
+  const std::string& to = targetExists ? targetStat.name : target;
   // Names that differ beyond A-Z (say in an accented letter) may still be one file here.
-  if (ExcludeTrailingPathDelimiter(from) == ExcludeTrailingPathDelimiter(to)) return false;
+  if (targetExists && ExcludeTrailingPathDelimiter(from) == ExcludeTrailingPathDelimiter(to)) {
+    return false;
+  }
 
+  // The copy carries the exact file time over, not a value that went through local time.
   bool sourceFailed = false;
   if (const OsError error = Os().CopyContents(from, to, sourceFailed)) {
     throw EFileError(FormatMessage(
         sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",
         sourceFailed ? source : target, error.Message()));
   }
-  // The exact file time is carried over, not a value that went through local time.
-  Os().SetModTime(to, sourceStat.mtimeNs);
-  return PathExists(to);
+  return true;
 }
 
 bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite) {

@@ -76,8 +76,9 @@ class OsLayer {
   // Sets ReadOnly, Hidden and System as given; other bits are ignored.
   virtual OsError SetAttribs(const std::string& path, uint32_t attribs) = 0;
 
-  // Whole-file reads and writes. CopyContents fails with sourceFailed telling which
-  // side could not be opened (source) or created (target); the target is replaced.
+  // Whole-file reads and writes. CopyContents gives the target the source's bytes and
+  // last-write time; it fails with sourceFailed telling which side could not be opened
+  // (source) or created (target). An existing target is replaced only by a complete copy.
   virtual OsError ReadFile(const std::string& path, std::string& data) = 0;
   virtual OsError CopyContents(const std::string& src, const std::string& dst,
                                bool& sourceFailed) = 0;

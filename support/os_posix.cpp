@@ -699,6 +699,11 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     }
   }
   ::close(in);
+  if (!error) {
+    // The copy carries the source's last-write time to the nanosecond.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, srcStat.st_mtim};
+    if (::futimens(out, times) != 0) error = Errno();
+  }
   if (::close(out) != 0 && !error) error = Errno();
   if (!error && existed && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
   if (error) {
