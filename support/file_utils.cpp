@@ -13,8 +13,8 @@
 namespace {
 
 bool IsFolder(const std::string& path) {  // a folder, or a link to one
-  FileStat st;
-  return Os().Stat(path, st).ok() && st.isDir();
+  uint32_t kind = 0;
+  return Os().Probe(path, kind).ok() && (kind & FileAttr::Directory) != 0;
 }
 
 // The same file under two spellings: the layer resolves both to one path.
@@ -112,18 +112,18 @@ bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFol
 void DeleteIfExists(const std::string& path) { Os().DeleteFile(path); }
 
 bool FileExists(const std::string& path) {
-  FileStat st;
-  return Os().Stat(path, st).ok() && !st.isDir();
+  uint32_t kind = 0;
+  return Os().Probe(path, kind).ok() && (kind & FileAttr::Directory) == 0;
 }
 
 bool DirectoryExists(const std::string& path) {
-  FileStat st;
-  return Os().Stat(path, st).ok() && st.isDir() && !st.isLink();
+  uint32_t kind = 0;
+  return Os().Probe(path, kind).ok() && kind == FileAttr::Directory;
 }
 
 bool PathExists(const std::string& path) {
-  FileStat st;
-  return Os().Stat(path, st).ok();
+  uint32_t kind = 0;
+  return Os().Probe(path, kind).ok();
 }
 
 void GetExtFileInfo(const std::string& path, TExtFileInfo& info) {
@@ -137,23 +137,26 @@ void GetExtFileInfo(const std::string& path, TExtFileInfo& info) {
 }
 
 bool CopyFileKeepTime(const std::string& source, const std::string& target, bool overwrite) {
-  // Both names are looked up once; the calls below then find them at once (this is the
-  // inner loop of activation).
-  FileStat sourceStat, targetStat;
-  const bool targetExists = Os().Stat(target, targetStat).ok();
-  if (!overwrite && targetExists) return false;
   if (SameTextAscii(source, target)) return false;
-  if (!Os().Stat(source, sourceStat).ok() || sourceStat.isDir()) return false;
-  const std::string& from = sourceStat.name;
-  const std::string& to = targetExists ? targetStat.name : target;
-  // Names that differ beyond A-Z (say in an accented letter) may still be one file here.
-  if (targetExists && ExcludeTrailingPathDelimiter(from) == ExcludeTrailingPathDelimiter(to)) {
-    return false;
+  uint32_t kind = 0;
+  const bool targetExists = Os().Probe(target, kind).ok();
+  if (!overwrite && targetExists) return false;
+  if (targetExists) {
+    FileStat sourceStat;
+    if (!Os().Stat(source, sourceStat).ok() || sourceStat.isDir()) return false;
+    // Names that differ beyond A-Z (say in an accented letter) may still be one file here.
+    if (ExcludeTrailingPathDelimiter(sourceStat.name) ==
+        ExcludeTrailingPathDelimiter(Os().Resolve(target))) {
+      return false;
+    }
   }
 
   // The copy carries the exact file time over, not a value that went through local time.
+  // The source is not looked at beforehand (this is the inner loop of activation): a
+  // source that is missing or a folder shows in the copy's failure.
   bool sourceFailed = false;
-  if (const OsError error = Os().CopyContents(from, to, sourceFailed)) {
+  if (const OsError error = Os().CopyContents(source, target, sourceFailed)) {
+    if (sourceFailed && !FileExists(source)) return false;
     throw EFileError(FormatMessage(
         sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",
         sourceFailed ? source : target, error.Message()));

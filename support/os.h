@@ -57,6 +57,15 @@ class OsLayer {
   virtual std::string Resolve(const std::string& path) = 0;
   // Facts of one path (not following a final symbolic link). Fails with ENOENT.
   virtual OsError Stat(const std::string& path, FileStat& out) = 0;
+  // Whether path exists, as Stat would answer, with only the kind of entry: kind holds
+  // Directory and ReparsePoint as Stat gives them. Cheaper than Stat where attributes and
+  // times do not matter (no attributes are read).
+  virtual OsError Probe(const std::string& path, uint32_t& kind) {
+    FileStat st;
+    const OsError error = Stat(path, st);
+    kind = error ? 0 : st.attribs & (FileAttr::Directory | FileAttr::ReparsePoint);
+    return error;
+  }
   // The entries of a folder in the platform's enumeration order, "." and ".." left
   // out, each with its facts. A symbolic link is reported with ReparsePoint (plus
   // Directory when it points to a folder) and is never entered by callers.

@@ -164,6 +164,7 @@ class PosixOs final : public OsLayer {
  public:
   std::string Resolve(const std::string& path) override;
   OsError Stat(const std::string& path, FileStat& out) override;
+  OsError Probe(const std::string& path, uint32_t& kind) override;
   OsError ListDir(const std::string& dir, std::vector<FileStat>& out) override;
   OsError CreateDir(const std::string& path) override;
   OsError RemoveDir(const std::string& path) override;
@@ -192,6 +193,7 @@ class PosixOs final : public OsLayer {
     int64_t mtimeNs = 0;
     bool racy = false;       // read so soon after a change that a later one may not show
     bool ambiguous = false;  // two names fold alike: removals must re-read the folder
+    uint64_t checkedIn = 0;  // the call in which the folder was last seen to match
     std::unordered_map<std::string, std::string> names;
   };
 
@@ -215,30 +217,59 @@ class PosixOs final : public OsLayer {
   // dropped). A change of this layer's own may build on an index read just after a
   // change (racy); a lookup may not.
   FolderIndex* ValidIndex(const std::string& folder, bool acceptRacy);
+  void NoteFolderStat(const std::string& folder, const struct stat& st);
   FolderIndex* Index(const std::string& folder);
+  std::string ResolveName(const std::string& path);
   std::string ResolveCreating(const std::string& path, const std::string& srcResolved);
-  std::string ResolvePath(const std::string& path, struct stat* st, bool& exists);
+  std::string ResolvePath(const std::string& path, struct stat* st, int& error);
   std::string ResolveFolder(const std::string& folder, bool& remembered);
   std::string LookUp(const std::string& folder, const std::string& name, bool& folderFound);
 
   std::unordered_map<std::string, FolderIndex> cache_;
+  // Counts the calls made to this layer. Within one call a folder's index is checked
+  // against the disk once: one file operation asks about the same folder several times
+  // (resolving a name, then changing the folder), microseconds apart.
+  uint64_t call_ = 0;
   // Folder paths as given -> as on disk, for folders found in another spelling.
   std::unordered_map<std::string, std::string> folderSpellings_;
 };
 
 // --- case index ------------------------------------------------------------------------
 
+namespace {
+
+bool SameFolder(const struct stat& st, dev_t dev, ino_t ino, int64_t mtimeNs) {
+  return S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino && MtimeNs(st) == mtimeNs;
+}
+
+}  // namespace
+
 PosixOs::FolderIndex* PosixOs::ValidIndex(const std::string& folder, bool acceptRacy) {
   const auto it = cache_.find(folder);
   if (it == cache_.end()) return nullptr;
-  struct stat st {};
   FolderIndex& index = it->second;
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != index.dev ||
-      st.st_ino != index.ino || MtimeNs(st) != index.mtimeNs || (index.racy && !acceptRacy)) {
+  if (index.checkedIn == call_ && (acceptRacy || !index.racy)) return &index;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !SameFolder(st, index.dev, index.ino, index.mtimeNs) ||
+      (index.racy && !acceptRacy)) {
     cache_.erase(it);
     return nullptr;
   }
+  index.checkedIn = call_;
   return &index;
+}
+
+// The lstat of a folder (made while resolving a path below it) checks the folder's index
+// as well, unless the folder is a symbolic link, whose own data says nothing of its target.
+void PosixOs::NoteFolderStat(const std::string& folder, const struct stat& st) {
+  if (!S_ISDIR(st.st_mode)) return;
+  const auto it = cache_.find(folder);
+  if (it == cache_.end()) return;
+  if (!SameFolder(st, it->second.dev, it->second.ino, it->second.mtimeNs)) {
+    cache_.erase(it);
+    return;
+  }
+  it->second.checkedIn = call_;
 }
 
 PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
@@ -255,6 +286,7 @@ PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
   index.ino = st.st_ino;
   index.mtimeNs = MtimeNs(st);
   index.racy = CoarseNowNs() - index.mtimeNs < RacyWindowNs;
+  index.checkedIn = call_;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -300,20 +332,27 @@ void PosixOs::FolderChange::Removed() {
 }
 
 std::string PosixOs::Resolve(const std::string& path) {
-  bool exists = false;
-  return ResolvePath(path, nullptr, exists);
+  ++call_;
+  return ResolveName(path);
 }
 
-// Resolves path; st (when given) receives its lstat data when it exists.
-std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, bool& exists) {
+std::string PosixOs::ResolveName(const std::string& path) {
+  int error = 0;
+  return ResolvePath(path, nullptr, error);
+}
+
+// Resolves path. With st given, error is 0 when the result exists (st then holds its
+// lstat data) or the reason it does not; without st, error means nothing.
+std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& error) {
   struct stat local {};
   struct stat& info = st != nullptr ? *st : local;
-  exists = false;
+  error = ENOENT;
   if (path.empty()) return path;
   if (::lstat(path.c_str(), &info) == 0) {
-    exists = true;
+    error = 0;
     return path;
   }
+  error = errno != 0 ? errno : ENOENT;
   std::string folder, name;
   const bool trailing = SplitParent(path, folder, name);
   if (name.empty() || name == "." || name == "..") return path;
@@ -327,12 +366,17 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, bool&
     result = ResolveFolder(folder, remembered);
     actual = LookUp(result, name, folderFound);
   }
-  if (!actual.empty()) {
-    exists = ::lstat(JoinPath(result, actual).c_str(), &info) == 0;
+  if (st != nullptr && !actual.empty()) {
+    error = ::lstat(JoinPath(result, actual).c_str(), &info) == 0 ? 0 : (errno ? errno : ENOENT);
   }
   if (result == "." && folder == "." && path.rfind("./", 0) != 0) result.clear();
   result = JoinPath(result, actual.empty() ? name : actual);
   if (trailing) result += '/';
+  // A name that is not in its folder's index: the path as written was looked at above;
+  // another spelling of its folder is looked at here.
+  if (st != nullptr && actual.empty() && result != path) {
+    error = ::lstat(result.c_str(), &info) == 0 ? 0 : (errno ? errno : ENOENT);
+  }
   return result;
 }
 
@@ -352,7 +396,11 @@ std::string PosixOs::LookUp(const std::string& folder, const std::string& name, 
 std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) {
   remembered = false;
   struct stat st {};
-  if (folder == "/" || folder == "." || ::lstat(folder.c_str(), &st) == 0) return folder;
+  if (folder == "/" || folder == ".") return folder;
+  if (::lstat(folder.c_str(), &st) == 0) {
+    NoteFolderStat(folder, st);
+    return folder;
+  }
   const auto known = folderSpellings_.find(folder);
   if (known != folderSpellings_.end()) {
     remembered = true;
@@ -383,7 +431,7 @@ std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) 
 // differs in case from the source of a rename is kept as given (a rename that changes
 // only the letter case).
 std::string PosixOs::ResolveCreating(const std::string& path, const std::string& srcResolved) {
-  std::string resolved = Resolve(path);
+  std::string resolved = ResolveName(path);
   if (!srcResolved.empty() && resolved == srcResolved) {
     std::string parent, name, givenParent, givenName;
     SplitParent(resolved, parent, name);
@@ -396,10 +444,11 @@ std::string PosixOs::ResolveCreating(const std::string& path, const std::string&
 // --- queries ---------------------------------------------------------------------------
 
 OsError PosixOs::Stat(const std::string& path, FileStat& out) {
+  ++call_;
   struct stat st {};
-  bool exists = false;
-  const std::string resolved = ResolvePath(path, &st, exists);
-  if (!exists && ::lstat(resolved.c_str(), &st) != 0) return Errno();
+  int error = 0;
+  const std::string resolved = ResolvePath(path, &st, error);
+  if (error != 0) return OsError{error};
   std::string parent, name;
   SplitParent(resolved, parent, name);
   out.name = resolved;
@@ -407,9 +456,29 @@ OsError PosixOs::Stat(const std::string& path, FileStat& out) {
   return {};
 }
 
+OsError PosixOs::Probe(const std::string& path, uint32_t& kind) {
+  ++call_;
+  kind = 0;
+  struct stat st {};
+  int error = 0;
+  const std::string resolved = ResolvePath(path, &st, error);
+  if (error != 0) return OsError{error};
+  if (S_ISLNK(st.st_mode)) {
+    kind = FileAttr::ReparsePoint;
+    struct stat target {};
+    if (::stat(resolved.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+      kind |= FileAttr::Directory;
+    }
+  } else if (S_ISDIR(st.st_mode)) {
+    kind = FileAttr::Directory;
+  }
+  return {};
+}
+
 OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
+  ++call_;
   out.clear();
-  std::string resolved = Resolve(dir);
+  std::string resolved = ResolveName(dir);
   DIR* handle = ::opendir(resolved.c_str());
   if (handle == nullptr) return Errno();
   if (resolved.empty() || resolved.back() != '/') resolved += '/';
@@ -435,7 +504,8 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
 // --- folders ---------------------------------------------------------------------------
 
 OsError PosixOs::CreateDir(const std::string& path) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   if (::mkdir(resolved.c_str(), 0777) != 0) return Errno();
   change.Added();
@@ -450,12 +520,14 @@ OsError PosixOs::CreateDir(const std::string& path) {
     index.dev = st.st_dev;
     index.ino = st.st_ino;
     index.mtimeNs = MtimeNs(st);
+    index.checkedIn = call_;
   }
   return {};
 }
 
 OsError PosixOs::RemoveDir(const std::string& path) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   if (::rmdir(resolved.c_str()) != 0) return Errno();
   change.Removed();
@@ -468,7 +540,20 @@ OsError PosixOs::RemoveDir(const std::string& path) {
 // --- files -----------------------------------------------------------------------------
 
 OsError PosixOs::DeleteFile(const std::string& path) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  // Names are mostly on disk as written: the name is looked up only when that fails.
+  int error = 0;
+  {
+    FolderChange change(*this, path);
+    if (::unlink(path.c_str()) == 0) {
+      change.Removed();
+      return {};
+    }
+    error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+  }
+  const std::string resolved = ResolveName(path);
+  if (resolved == path) return OsError{error};
   FolderChange change(*this, resolved);
   if (::unlink(resolved.c_str()) != 0) return Errno();
   change.Removed();
@@ -476,7 +561,8 @@ OsError PosixOs::DeleteFile(const std::string& path) {
 }
 
 OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool replace) {
-  const std::string from = Resolve(src);
+  ++call_;
+  const std::string from = ResolveName(src);
   const std::string to = ResolveCreating(dst, from);
   if (from == to) return {};
   FolderChange leaving(*this, from);
@@ -523,16 +609,24 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
 }
 
 OsError PosixOs::HardLink(const std::string& existing, const std::string& newName) {
-  const std::string from = Resolve(existing);
-  const std::string to = Resolve(newName);
+  ++call_;
+  const std::string to = ResolveName(newName);
   FolderChange change(*this, to);
-  if (::link(from.c_str(), to.c_str()) != 0) return Errno();
+  // The existing name is looked up only when it is not on disk as written.
+  if (::link(existing.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+    const std::string from = ResolveName(existing);
+    if (from == existing) return OsError{error};
+    if (::link(from.c_str(), to.c_str()) != 0) return Errno();
+  }
   change.Added();
   return {};
 }
 
 OsError PosixOs::SetModTime(const std::string& path, int64_t mtimeNs) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -549,7 +643,8 @@ OsError PosixOs::SetModTime(const std::string& path, int64_t mtimeNs) {
 }
 
 OsError PosixOs::SetAttribs(const std::string& path, uint32_t attribs) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   struct stat st {};
   if (::lstat(resolved.c_str(), &st) != 0) return Errno();
   const bool isLink = S_ISLNK(st.st_mode);
@@ -596,7 +691,8 @@ OsError PosixOs::SetAttribs(const std::string& path, uint32_t attribs) {
 }
 
 OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Errno();
   struct stat st {};
@@ -623,10 +719,18 @@ OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
 }
 
 OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) {
+  ++call_;
   sourceFailed = true;
-  const std::string from = Resolve(src);
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return Errno();
+  // The source is looked up only when it is not on disk as written.
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+    const std::string from = ResolveName(src);
+    if (from == src) return OsError{error};
+    in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Errno();
+  }
   struct stat srcStat {};
   if (::fstat(in, &srcStat) != 0 || S_ISDIR(srcStat.st_mode)) {
     const OsError error = S_ISDIR(srcStat.st_mode) ? OsError{EISDIR} : Errno();
@@ -635,14 +739,15 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
   }
 
   sourceFailed = false;
-  const std::string to = Resolve(dst);
+  struct stat dstStat {};
+  int missing = 0;
+  const std::string to = ResolvePath(dst, &dstStat, missing);
+  const bool existed = missing == 0;
   FolderChange change(*this, to);
   // An existing target is replaced only by a complete copy: the bytes go to a temporary
   // file beside it that is renamed over it at the end, so a failed copy (a full disk, a
   // read error) leaves the old target as it was.
   std::string written = to;
-  struct stat dstStat {};
-  const bool existed = ::lstat(to.c_str(), &dstStat) == 0;
   if (existed) {
     if (dstStat.st_dev == srcStat.st_dev && dstStat.st_ino == srcStat.st_ino) {
       // The same file under another name (a hard link): replacing it is pointless and
@@ -721,7 +826,8 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
 }
 
 OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Errno();
@@ -736,7 +842,8 @@ OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data)
 }
 
 OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& data) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   std::string folder, name;
   SplitParent(resolved, folder, name);
   struct stat old {};
@@ -772,7 +879,8 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
 }
 
 OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
-  const std::string resolved = Resolve(path);
+  ++call_;
+  const std::string resolved = ResolveName(path);
   struct stat st {};
   const bool existed = ::lstat(resolved.c_str(), &st) == 0;
   FolderChange change(*this, resolved);

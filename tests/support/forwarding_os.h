@@ -10,6 +10,9 @@ class ForwardingOs : public OsLayer {
   OsError Stat(const std::string& path, FileStat& out) override {
     return NativeOs().Stat(path, out);
   }
+  OsError Probe(const std::string& path, uint32_t& kind) override {
+    return NativeOs().Probe(path, kind);
+  }
   OsError ListDir(const std::string& dir, std::vector<FileStat>& out) override {
     return NativeOs().ListDir(dir, out);
   }
