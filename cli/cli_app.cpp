@@ -16,14 +16,6 @@
 #include "support/prompts.h"
 #include "support/start_values.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define KORVANE_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define KORVANE_ISATTY(fd) isatty(fd)
-#endif
-
 namespace {
 
 bool IsDelim(char c) { return c == PathDelim || c == '/'; }
@@ -181,5 +173,5 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int RunCli(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return RunCli(args, std::cout, std::cerr, std::cin, KORVANE_ISATTY(0) != 0);
+  return RunCli(args, std::cout, std::cerr, std::cin, StdinIsTerminal());
 }

@@ -115,6 +115,9 @@ OsLayer* SetOs(OsLayer* layer);
 // The platform's own layer, for wrappers that forward to it.
 OsLayer& NativeOs();
 
+// True when the process's standard input is a terminal (a person may answer questions).
+bool StdinIsTerminal();
+
 // RAII: installs a layer for the lifetime of the object.
 class ScopedOs {
  public:

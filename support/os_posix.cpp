@@ -953,3 +953,5 @@ OsLayer& PlatformOsLayer() {
   static PosixOs layer;
   return layer;
 }
+
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
