@@ -8,6 +8,7 @@
 #include "engine/log_ops.h"
 #include "engine/log_replay.h"
 #include "engine/mods_handler.h"
+#include "engine/stamps.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
@@ -188,11 +189,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
 
     SaveInstallLog(mod.LogFile, mod.InstLog);
-    const uint32_t stamp = UniqueNowUTC(NowUTC());
-    TIniFile ini(ModsIniFile);
-    ini.WriteInteger("MODS", fn, static_cast<int32_t>(stamp));
-    ini.Release();
-    mod.Status = stamp;
+    StampMod(*this, mod);
   } catch (...) {
     // Put the game folder back as it was; the error then goes to the front end.
     SendLog("Undoing activation: " + fn);
@@ -228,11 +225,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       SendLog("Undo incomplete, mod left active: " + fn);
       try {
         StoreInstallLog(mod);
-        const uint32_t stamp = UniqueNowUTC(NowUTC());
-        TIniFile ini(ModsIniFile);
-        ini.WriteInteger("MODS", fn, static_cast<int32_t>(stamp));
-        ini.Release();
-        mod.Status = stamp;
+        StampMod(*this, mod);
       } catch (...) {
       }
     }

@@ -40,11 +40,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
     ReplayInstallLog(*this, mod);
   } catch (...) {
     // The mod stays active, its log listing exactly what it still has in place.
-    DropUnsettledAdoptions(mod.InstLog, journal);
-    try {
-      StoreInstallLog(mod);
-    } catch (...) {
-    }
+    StoreWhatRemains(mod, journal);
     throw;
   }
 

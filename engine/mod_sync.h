@@ -17,5 +17,7 @@ struct SyncJournal {
 void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
                    SyncJournal& journal);
 
-// Drops the adopted lines whose files are not in the mod folder.
-void DropUnsettledAdoptions(TStringList& lines, const SyncJournal& journal);
+// After an error part-way: drops the adopted lines whose files are not in the mod folder
+// and saves the log, so that it lists exactly what the mod has in place. A failure to save
+// is swallowed: the error being handled is the one to report.
+void StoreWhatRemains(ModsRec& mod, const SyncJournal& journal);

@@ -8,6 +8,7 @@
 #include "engine/log_replay.h"
 #include "engine/mod_sync.h"
 #include "engine/mods_handler.h"
+#include "engine/stamps.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
@@ -173,11 +174,14 @@ void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
   Worker(handler, mod, flags, journal).Run();
 }
 
-void DropUnsettledAdoptions(TStringList& lines, const SyncJournal& journal) {
-  if (journal.adopted.empty()) return;
-  std::erase_if(lines, [&](const std::string& line) {
+void StoreWhatRemains(ModsRec& mod, const SyncJournal& journal) {
+  std::erase_if(mod.InstLog, [&](const std::string& line) {
     return journal.adopted.count(line) != 0 && journal.settled.count(line) == 0;
   });
+  try {
+    StoreInstallLog(mod);
+  } catch (...) {
+  }
 }
 
 void TModsHandler::ModSyncSource(const std::string& fn, bool removal) {
@@ -222,20 +226,12 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
 
       StoreInstallLog(mod);
     } catch (...) {
-      DropUnsettledAdoptions(mod.InstLog, journal);
-      try {
-        StoreInstallLog(mod);
-      } catch (...) {
-      }
+      StoreWhatRemains(mod, journal);
       throw;
     }
   }
 
-  const uint32_t stamp = UniqueNowUTC(NowUTC());
-  mod.Status = stamp;
-  TIniFile ini(ModsIniFile);
-  ini.WriteInteger("MODS", fn, static_cast<int32_t>(stamp));
-  ini.Release();
+  StampMod(*this, mod);
   return 0;
 }
 

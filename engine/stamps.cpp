@@ -1,0 +1,12 @@
+#include "engine/stamps.h"
+
+#include "support/ini_file.h"
+#include "support/time_utils.h"
+
+void StampMod(TModsHandler& handler, ModsRec& mod) {
+  const uint32_t stamp = handler.UniqueNowUTC(NowUTC());
+  TIniFile ini(ModsIniFile);
+  ini.WriteInteger("MODS", mod.Name, static_cast<int32_t>(stamp));
+  ini.Release();
+  mod.Status = stamp;
+}
