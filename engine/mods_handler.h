@@ -25,26 +25,26 @@ constexpr uint32_t IncludeDirs = 0x10;
 constexpr uint32_t AddAll = 0x20;
 constexpr uint32_t HardLinks = 0x40;
 constexpr uint32_t DeleteBackups = 0x80;
-constexpr uint32_t AnyUpdate = 0xBF;       // there is update work at all
-constexpr uint32_t ListTree = 0xB4;        // the mod's tree is listed afresh
-constexpr uint32_t Adopt = 0x24;           // adopt new game-folder files
-constexpr uint32_t SyncLogged = 0x2F;      // sync every logged file
-constexpr uint32_t CopyIfDiffers = 0x26;   // copy back whenever the copies differ
-constexpr uint32_t MoveInstead = 0x8000;   // working copy during deactivation
-constexpr uint32_t DialogOk = 0x1000000;   // an Ok result of the options dialog
+constexpr uint32_t AnyUpdate = 0xBF;      // there is update work at all
+constexpr uint32_t ListTree = 0xB4;       // the mod's tree is listed afresh
+constexpr uint32_t Adopt = 0x24;          // adopt new game-folder files
+constexpr uint32_t SyncLogged = 0x2F;     // sync every logged file
+constexpr uint32_t CopyIfDiffers = 0x26;  // copy back whenever the copies differ
+constexpr uint32_t MoveInstead = 0x8000;  // working copy during deactivation
+constexpr uint32_t DialogOk = 0x1000000;  // an Ok result of the options dialog
 }  // namespace ModFlag
 
 using TStringList = std::vector<std::string>;
 
 struct ModsRec {
-  std::string Name;      // folder name, letter case kept: the mod's identity
-  std::string SourceFP;  // SourceRoot + Name + delimiter
-  std::string LogFile;   // ModsLogPath + Name + " install.log"
+  std::string Name;               // folder name, letter case kept: the mod's identity
+  std::string SourceFP;           // SourceRoot + Name + delimiter
+  std::string LogFile;            // ModsLogPath + Name + " install.log"
   uint32_t Status = ModInactive;  // activation stamp; ModInactive when inactive
   uint32_t Flags = 0;
-  std::string Hint;      // info.jsgme, lines joined by CR LF
-  std::string Deps;      // quoted names of the mods that must go first
-  TStringList InstLog;   // install log lines, paths with the native delimiter
+  std::string Hint;     // info.jsgme, lines joined by CR LF
+  std::string Deps;     // quoted names of the mods that must go first
+  TStringList InstLog;  // install log lines, paths with the native delimiter
 
   bool Active() const { return Status != ModInactive; }
 };

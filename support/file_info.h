@@ -6,10 +6,10 @@
 #include <vector>
 
 struct TExtFileInfo {
-  std::string Name;     // full path, or relative to the listed folder
-  int64_t Size = 0;     // bytes; 0 for folders
-  int32_t Attribs = 0;  // FileAttr bits
-  double LastWrite = 0; // UTC date-time value; 0 when unknown or in 2300 or later
+  std::string Name;      // full path, or relative to the listed folder
+  int64_t Size = 0;      // bytes; 0 for folders
+  int32_t Attribs = 0;   // FileAttr bits
+  double LastWrite = 0;  // UTC date-time value; 0 when unknown or in 2300 or later
 };
 
 using TExtFileInfoArr = std::vector<TExtFileInfo>;

@@ -38,10 +38,10 @@ struct OsError {
 };
 
 struct FileStat {
-  std::string name;        // the entry's name as stored on disk (listing) or resolved path (Stat)
-  uint32_t attribs = 0;    // FileAttr bits
-  int64_t size = 0;        // bytes; 0 for folders
-  int64_t mtimeNs = 0;     // last-write time, nanoseconds since 1970-01-01 UTC
+  std::string name;      // the entry's name as stored on disk (listing) or resolved path (Stat)
+  uint32_t attribs = 0;  // FileAttr bits
+  int64_t size = 0;      // bytes; 0 for folders
+  int64_t mtimeNs = 0;   // last-write time, nanoseconds since 1970-01-01 UTC
   bool isDir() const { return (attribs & FileAttr::Directory) != 0; }
   bool isLink() const { return (attribs & FileAttr::ReparsePoint) != 0; }
 };

@@ -5,7 +5,7 @@
 
 class TLOGBOOK;
 
-extern TLOGBOOK* LogBook;   // the one log book
+extern TLOGBOOK* LogBook;     // the one log book
 extern std::string StartDir;  // the working directory at start, with a trailing delimiter
 extern std::string TempDir;   // the temporary-files folder, without a trailing delimiter
 

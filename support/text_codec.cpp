@@ -63,7 +63,6 @@ const Cp1252Tables& Tables() {
   return tables;
 }
 
-
 // Reads one UTF-8 sequence at pos and advances pos; kNoChar for a malformed sequence
 // (pos then moves by one byte).
 char32_t NextUtf8(const std::string& s, size_t& pos) {

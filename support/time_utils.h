@@ -7,17 +7,17 @@
 
 constexpr double UnixEpochDate = 25569.0;
 
-double UnixSecsToDate(uint32_t secs);           // secs / 86400 + 25569
-int64_t DateToUnixSecs(double value);           // rounded to nearest, halves to even
-double NowUTC();                                // current UTC date-time, ms included
-double NsToDate(int64_t unixNs);                // file time (UTC ns) to a date-time value
+double UnixSecsToDate(uint32_t secs);  // secs / 86400 + 25569
+int64_t DateToUnixSecs(double value);  // rounded to nearest, halves to even
+double NowUTC();                       // current UTC date-time, ms included
+double NsToDate(int64_t unixNs);       // file time (UTC ns) to a date-time value
 // 2300-01-01 00:00. A listing reports a file time of that year or later as 0 (unknown).
 constexpr double Year2300Date = 146099.0;
 // NsToDate, or 0 from the year 2300 on. The OS layer saturates a file time beyond what
 // 64-bit nanoseconds hold (after 2262) to INT64_MAX; that, too, gives 0.
 double ListingDate(int64_t unixNs);
-int64_t DateToNs(double value);                 // and back, to the nearest millisecond
-double LocalToUtcDate(double local);            // through the system's time zone rules
+int64_t DateToNs(double value);       // and back, to the nearest millisecond
+double LocalToUtcDate(double local);  // through the system's time zone rules
 double UtcToLocalDate(double utc);
 double NowLocal();
 // The log book's stamp: the locale's short date, a blank and the long time; the blank

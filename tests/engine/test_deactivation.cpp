@@ -149,7 +149,7 @@ TEST_F(Deactivation, UnsafeLinesAreKeptAndNeverUsed) {
   AddModFile("Other", "o.txt", "other mod");
   const Strings unsafe = {
       "..\\outside.txt", "\\etc\\hostname", "C:\\Windows\\x.dll", "REMFILE|..\\outside.txt",
-      "NEWFLDR|..",      "DELFLDR|..",    "DELFLDR|",           "DELFLDR|..\\Other",
+      "NEWFLDR|..",      "DELFLDR|..",      "DELFLDR|",           "DELFLDR|..\\Other",
       "OLDFLDR|\\abs"};
   std::string text;
   for (const std::string& line : unsafe) text += line + "\r\n";
