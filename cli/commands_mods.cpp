@@ -87,9 +87,12 @@ int CmdCreate(CliContext& ctx, const CommandArgs& args) {
   std::string name = ValidFolderName(args[0], error);
   if (name.empty()) return Complain(ctx, Exit::BadInput, error);
   const std::string folder = ctx.handler.SourceRoot + name;
-  if (PathExists(folder)) {
+  if (DirectoryExists(folder)) {
     // The window does nothing more in this case either; there is nothing left to do.
     return Complain(ctx, Exit::Done, "\"" + folder + "\" already exists");
+  }
+  if (PathExists(folder)) {
+    return Complain(ctx, Exit::BadInput, "\"" + folder + "\" is a file, not a mod folder");
   }
   if (!LogCreateDir(folder)) {
     return Complain(ctx, Exit::Failed, "cannot create the folder \"" + folder + "\"");

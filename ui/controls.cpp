@@ -6,10 +6,11 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include "ui/hint_timing.h"
+
 namespace {
 
 constexpr int kItemHeight = 15;
-constexpr int kHintShowMs = 60000;
 
 class FixedRowDelegate : public QStyledItemDelegate {
  public:

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -221,6 +222,8 @@ void T_Zep::BuildLogPanel() {
   LWin->setLineWrapMode(QPlainTextEdit::NoWrap);
   LWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   LWin->setTabChangesFocus(false);
+  // A read-only editor still hands Tab on to the focus chain; the log keeps it.
+  LWin->installEventFilter(this);
   low->Add(LWin, QRect(6, 32, 883, 89), Anchor::All);
 }
 
@@ -289,6 +292,11 @@ void T_Zep::resizeEvent(QResizeEvent* event) {
 }
 
 bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LWin && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return true;
+  }
   if (event->type() == QEvent::Resize) {
     if (watched == Panel1) LayoutPanel1();
     if (watched == P_Main) P_MainResize();

@@ -12,7 +12,12 @@
 
 void T_Zep::Log(const std::string& s) {
   LWin->appendPlainText(QString::fromStdString(s));
-  if (Ck_FLog->isChecked() && LogBook != nullptr) LogBook->WriteLog(s);
+  if (Ck_FLog->isChecked()) {
+    if (LogBook != nullptr) LogBook->WriteLog(s);
+    // While logging to a file the panel shows each line as it arrives; a command keeps
+    // the event loop from painting, so paint now.
+    if (LWin->isVisible()) LWin->viewport()->repaint();
+  }
 }
 
 void T_Zep::LogC(const std::string& s) {

@@ -225,18 +225,23 @@ TEST_F(CliModsTest, MissingModsFolderIsMadeWithModsOption) {
   std::filesystem::remove_all(tmp / "game/MODS");
   struct Case {
     std::string name;
+    std::string gameIni;  // the game's settings file before the run
     std::string folder;
     bool stored;  // the name is written to the game's settings file
   };
   const Case cases[] = {
-      {"mods", "mods", false},
-      {"  My Mods ", "My Mods", true},
+      {"mods", "", "mods", false},
+      {"  My Mods ", "", "My Mods", true},
+      // The game's settings name a folder that is gone: the default name must be stored,
+      // or it would never be found.
+      {"MODS", "[MODS FOLDER]\r\nName=Gone\r\n", "MODS", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(tmp / "game/mods");
     std::filesystem::remove_all(tmp / "game/My Mods");
     std::filesystem::remove(tmp / "game/JSGME.INI");
+    if (!c.gameIni.empty()) tmp.Write("game/JSGME.INI", c.gameIni);
     CliResult result = Run({"--mods", c.name, "list"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "Available Mods\nActivated Mods\n");

@@ -107,6 +107,26 @@ class LogPanelTest : public QObject {
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
     QCOMPARE(w->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 200);
+
+    // A button's hint is shown by the application's own handler (Qt's would hide it
+    // after about ten seconds).
+    QWidget* button = Find<QWidget>(w.get(), "SB1");
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+    QVERIFY(help.isAccepted());
+    QCOMPARE(QToolTip::text(), QString("Activate selected mods"));
+  }
+
+  void tabStaysInTheLog() {
+    UiGame g;
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* log = Find<QWidget>(w.get(), "LWin");
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), log);
   }
 };
 
