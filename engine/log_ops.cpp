@@ -46,7 +46,10 @@ bool LogCreateDir(const std::string& path) {
 }
 
 bool LogRemoveDir(const std::string& path, bool force) {
-  if (force || DirIsEmpty(path)) ShellDelete(path);
+  // Only a folder goes: a file that has taken a folder's place is the user's.
+  if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
+    ShellDelete(path);
+  }
   const bool gone = !PathExists(path);
   SendLog((gone ? "Dir Delete: " : "FAIL Dir Delete: ") + path);
   return gone;

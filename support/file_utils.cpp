@@ -12,11 +12,6 @@
 
 namespace {
 
-bool IsFolder(const std::string& path) {  // a folder, or a link to one
-  uint32_t kind = 0;
-  return Os().Probe(path, kind).ok() && (kind & FileAttr::Directory) != 0;
-}
-
 // The same file under two spellings: the layer resolves both to one path.
 bool SameResolvedPath(const std::string& a, const std::string& b) {
   return ExcludeTrailingPathDelimiter(Os().Resolve(a)) ==
@@ -116,9 +111,12 @@ bool FileExists(const std::string& path) {
   return Os().Probe(path, kind).ok() && (kind & FileAttr::Directory) == 0;
 }
 
+// A link to a folder is a folder that exists, as on Windows: taking it for a missing one
+// would have an update delete the mod's copy of a game folder that is only linked. Walks
+// and deletes check for links themselves and never enter them.
 bool DirectoryExists(const std::string& path) {
   uint32_t kind = 0;
-  return Os().Probe(path, kind).ok() && kind == FileAttr::Directory;
+  return Os().Probe(path, kind).ok() && (kind & FileAttr::Directory) != 0;
 }
 
 bool PathExists(const std::string& path) {
@@ -197,18 +195,20 @@ bool SetFileModTime(const std::string& path, double localTime) {
 
 bool DirIsEmpty(const std::string& folder) {
   std::vector<FileStat> entries;
-  if (!Os().ListDir(folder, entries).ok()) return true;
+  // A missing folder is empty; a file standing in its place is not, or a removal of the
+  // "empty folder" would delete that file.
+  if (!Os().ListDir(folder, entries).ok()) return !PathExists(folder);
   return entries.empty();
 }
 
 bool ForceDirectories(const std::string& path) {
   const std::string folder = ExcludeTrailingPathDelimiter(path);
-  if (folder.empty()) return IsFolder(path);
-  if (IsFolder(folder)) return true;
+  if (folder.empty()) return DirectoryExists(path);
+  if (DirectoryExists(folder)) return true;
   const std::string parent = ExtractFilePath(folder);
   if (!parent.empty() && parent != folder && !ForceDirectories(parent)) return false;
   Os().CreateDir(folder);
-  return IsFolder(folder);
+  return DirectoryExists(folder);
 }
 
 std::string GetTempFolder() { return Os().TempFolder(); }

@@ -25,7 +25,7 @@ bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFol
 // Files ---------------------------------------------------------------------------------
 void DeleteIfExists(const std::string& path);
 bool FileExists(const std::string& path);       // a file (not a folder)
-bool DirectoryExists(const std::string& path);  // a folder (not a link to one)
+bool DirectoryExists(const std::string& path);  // a folder, or a link to one
 bool PathExists(const std::string& path);       // either
 // Fills info for one path; info.Name is empty when the path does not exist.
 void GetExtFileInfo(const std::string& path, TExtFileInfo& info);
@@ -42,7 +42,8 @@ double GetFileModTime(const std::string& path);
 bool SetFileModTime(const std::string& path, double localTime);
 
 // Folders -------------------------------------------------------------------------------
-bool DirIsEmpty(const std::string& folder);  // hidden entries count; missing = empty
+bool DirIsEmpty(const std::string& folder);  // hidden entries count; missing = empty;
+                                             // a file in its place is not empty
 // Creates the folder with all missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 std::string GetTempFolder();

@@ -2,6 +2,7 @@
 // for byte, created folders removed, lines no pass knows kept, unsafe lines never used.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,21 @@ TEST_F(Deactivation, FoldersThatStillHoldFilesStay) {
   EXPECT_EQ(GameFiles(), Strings{"data/new/sub/saved.dat=written by the game"});
   EXPECT_EQ(InstallLogText("M"), "");
   EXPECT_FALSE(tmp.Exists("game/MODS/!INSTLOGS/M install.log"));
+}
+
+// The user put a file where the mod had made a folder: it is not an empty folder.
+TEST_F(Deactivation, FileInPlaceOfACreatedFolderStays) {
+  tmp.MakeDir("game/data");
+  AddModFile("M", "data/new/m.txt", "m");
+  ASSERT_EQ(InitHandler(), 1);
+  handler.ModInstall("M");
+  std::filesystem::remove_all(tmp / "game/data/new");
+  AddGameFile("data/new", "the user's file");
+  log.clear();
+
+  EXPECT_EQ(handler.ModRemove("M"), 0);
+  EXPECT_EQ(GameText("data/new"), "the user's file");
+  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + "data/new"));
 }
 
 TEST_F(Deactivation, MissingLogOnlyClearsTheStamp) {

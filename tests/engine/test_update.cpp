@@ -255,6 +255,22 @@ TEST_F(Update, FileMissingFromTheModIsNotLoggedTwice) {
   EXPECT_EQ(GameText("data/a.txt"), "game a");
 }
 
+// A game folder that is a link to a folder elsewhere exists: taking it for one the user
+// deleted would delete the mod's own copy of it.
+TEST_F(Update, LinkedGameFolderIsNotTakenForAMissingOne) {
+  AddModFile("M", "data/tex/rock.dds", "mod rock");
+  tmp.MakeDir("elsewhere/tex");
+  tmp.MakeDir("game/data");
+  std::filesystem::create_directory_symlink(tmp / "elsewhere/tex", tmp / "game/data/tex");
+  WriteModsIni("[ZEPH SETTINGS]\r\nM=16\r\n");
+  ASSERT_EQ(InitHandler(), 1);
+  handler.ModInstall("M");
+
+  handler.ModUpdate("M");
+  EXPECT_EQ(ModText("M", "data/tex/rock.dds"), "mod rock");
+  EXPECT_FALSE(Has(LogLines("M"), "DELFLDR|data\\tex"));
+}
+
 TEST_F(Update, UpdateAllGoesOldestFirstAndKeepsTheOrder) {
   for (const char* name : {"A", "B", "C", "Idle"})
     AddModFile(name, std::string(name) + ".txt", "x");
