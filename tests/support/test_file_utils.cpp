@@ -239,8 +239,10 @@ TEST(FileQueries, ExistenceAndExtFileInfo) {
     const char* rel;
     bool file, dir, any;
   } cases[] = {
-      {"dir/file.txt", true, false, true}, {"DIR/FILE.TXT", true, false, true},
-      {"dir", false, true, true},          {"dirlink", false, false, true},
+      {"dir/file.txt", true, false, true},
+      {"DIR/FILE.TXT", true, false, true},
+      {"dir", false, true, true},
+      {"dirlink", false, true, true},  // a link to a folder is one
       {"missing", false, false, false},
   };
   for (const Case& c : cases) {
@@ -311,8 +313,9 @@ TEST(Folders, DirIsEmpty) {
   struct Case {
     const char* rel;
     bool empty;
-  } cases[] = {{"empty", true},   {"hidden", false}, {"full", false},
-               {"missing", true}, {"EMPTY/", true},  {"Hidden/", false}};
+  } cases[] = {{"empty", true},  {"hidden", false},  {"full", false}, {"missing", true},
+               {"EMPTY/", true}, {"Hidden/", false}, {"file", false}};  // a file is no empty folder
+                                                                        // to remove
   for (const Case& c : cases) EXPECT_EQ(DirIsEmpty(tmp / c.rel), c.empty) << c.rel;
 }
 
