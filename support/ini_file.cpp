@@ -4,6 +4,8 @@
 // marked: positions never move, and an instance lives for one operation only.
 #include "support/ini_file.h"
 
+#include <charconv>
+
 #include <cerrno>
 #include <unordered_map>
 #include <utility>
@@ -73,24 +75,12 @@ std::string EncodeKey(std::string key) {
 
 bool ParseIniInteger(const std::string& text, int32_t& value) {
   if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    uint64_t result = 0;
-    for (size_t i = 2; i < text.size(); ++i) {
-      char c = text[i];
-      int digit;
-      if (c >= '0' && c <= '9') {
-        digit = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-      } else {
-        return false;
-      }
-      result = result * 16 + static_cast<uint64_t>(digit);
-      if (result > 0xFFFFFFFFu) return false;
-    }
+    uint32_t result = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + 2, end, result, 16);
+    if (error != std::errc() || stop != end) return false;
     // Eight hex digits cover the unsigned range; the bits are taken as a signed value.
-    value = static_cast<int32_t>(static_cast<uint32_t>(result));
+    value = static_cast<int32_t>(result);
     return true;
   }
   size_t pos = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -98,23 +99,8 @@ bool ReadDosAttrib(const std::string& path, uint32_t& bits) {
   const ssize_t len = lgetxattr(path.c_str(), DosAttribName, buffer, sizeof buffer);
   if (len < 3 || buffer[0] != '0' || (buffer[1] != 'x' && buffer[1] != 'X')) return false;
   uint32_t value = 0;
-  bool any = false;
-  for (ssize_t i = 2; i < len; ++i) {
-    const char c = buffer[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
-    value = (value << 4) | static_cast<uint32_t>(digit);
-    any = true;
-  }
-  if (!any) return false;
+  const auto [stop, error] = std::from_chars(buffer + 2, buffer + len, value, 16);
+  if (error != std::errc() || stop == buffer + 2) return false;
   bits = value;
   return true;
 }
