@@ -4,9 +4,8 @@
 // marked: positions never move, and an instance lives for one operation only.
 #include "support/ini_file.h"
 
-#include <charconv>
-
 #include <cerrno>
+#include <charconv>
 #include <unordered_map>
 #include <utility>
 
