@@ -6,9 +6,9 @@
 #include <regex>
 #include <sstream>
 
-#include "../support/forwarding_os.h"
 #include "cli/cli_app.h"
 #include "cli_fixture.h"
+#include "fixtures/forwarding_os.h"
 
 namespace {
 

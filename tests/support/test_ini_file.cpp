@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/forwarding_os.h"
 #include "fixtures/temp_folder.h"
 #include "support/errors.h"
-#include "support/forwarding_os.h"
 #include "support/ini_file.h"
 
 namespace {

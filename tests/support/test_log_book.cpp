@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
+#include "fixtures/forwarding_os.h"
 #include "fixtures/temp_folder.h"
-#include "support/forwarding_os.h"
 #include "support/log_book.h"
 #include "support/time_utils.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/forwarding_os.h"
+#include "fixtures/forwarding_os.h"
 #include "support/log_book.h"
 #include "support/start_values.h"
 
