@@ -394,21 +394,30 @@ TEST(PosixOsWriteFileAtomic, ReplacesAndKeepsPermissionBits) {
   EXPECT_EQ(tmp.Tree(), (std::vector<std::string>{"JSGME.INI", "fresh.ini"}));
 }
 
+// Runs step with files limited to 4 KiB, so that a larger write fails part-way with EFBIG
+// (as a full disk would), and lifts the limit again.
+template <class Step>
+OsError UnderFileSizeLimit(Step step) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return OsError{errno};
+  const OsError result = step();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  return result;
+}
+
 TEST(PosixOsWriteFileAtomic, FailingPartWayLeavesTheOldFile) {
   TempFolder tmp;
   tmp.Write("settings.ini", "old settings");
   tmp.MakeDir("folder.ini");
 
   // Writing stops part-way: the file-size limit makes the write fail with EFBIG.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const OsError tooBig = Os().WriteFileAtomic(tmp / "settings.ini", std::string(100000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  const OsError tooBig = UnderFileSizeLimit(
+      [&] { return Os().WriteFileAtomic(tmp / "settings.ini", std::string(100000, 'x')); });
   EXPECT_EQ(tooBig.code, EFBIG);
 
   // The rename at the end fails: a folder stands where the file should go.
@@ -426,16 +435,9 @@ TEST(PosixOsCopy, FailingPartWayLeavesAnExistingTargetWhole) {
   tmp.Write("big.bin", std::string(100000, 'x'));
   tmp.Write("mod/copy.bin", "the mod's own copy");
 
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   bool sourceFailed = true;
-  const OsError error = Os().CopyContents(tmp / "big.bin", tmp / "mod/copy.bin", sourceFailed);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  const OsError error = UnderFileSizeLimit(
+      [&] { return Os().CopyContents(tmp / "big.bin", tmp / "mod/copy.bin", sourceFailed); });
 
   EXPECT_EQ(error.code, EFBIG);
   EXPECT_FALSE(sourceFailed);
