@@ -8,6 +8,7 @@
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/operation_scope.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/log_book.h"
@@ -127,6 +128,11 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
     if (!quiet) out << line << '\n';
     if (toFile) LogBook->WriteLog(line);
   };
+
+  // One command at a time per mods folder; what an interrupted run left is finished or
+  // undone before anything else.
+  OperationScope operation(handler);
+  if (!operation.held()) return Complain(err, Exit::Refused, operation.error());
 
   CliContext ctx{options, out, err, handler, prompts};
   status = command(ctx, options.args);

@@ -3,6 +3,9 @@
 #include <unordered_set>
 
 #include "engine/conflict_index.h"
+#include "engine/journal.h"
+#include "engine/journaled_ops.h"
+#include "engine/ownership.h"
 #include "engine/install_log.h"
 #include "engine/listing.h"
 #include "engine/log_ops.h"
@@ -56,9 +59,12 @@ void MoveToBackup(const std::string& game, const std::string& backup) {
   throw EFileError(FormatMessage("Cannot move \"%s\" to \"%s\".", game, backup));
 }
 
-struct SavedDeps {
-  int32_t index;
-  std::string deps;
+// One step of an activation, decided before the first change.
+struct Step {
+  enum Kind { Remove, Marker, Place } kind = Place;
+  std::string rel;     // the game path (a removal marker's target)
+  std::string source;  // the file to copy or link
+  std::string backup;  // where the game file goes first; empty when none stands there
 };
 
 }  // namespace
@@ -88,17 +94,25 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
   Conflicts.clear();
   ConflictMods.clear();
-  // Kept to put back when the activation is declined or undone.
-  TStringList previousLog;
-  previousLog.swap(mod.InstLog);
 
-  // One walk gives both: the folders and the files, each in listing order.
+  // One walk gives both: the folders and the files, each in listing order. Names that
+  // would read back from the install log as something else are never written to it.
   TExtFileInfoArr entries;
   ListFiles(SourcePath, "*", true, false, AnyFileAttr | FileAttr::Directory, entries);
   SourceTree.clear();
   SourceFiles.clear();
+  LinkGuard links;
   for (TExtFileInfo& entry : entries) {
-    (entry.Attribs & FileAttr::Directory ? SourceTree : SourceFiles).push_back(std::move(entry));
+    const bool dir = (entry.Attribs & FileAttr::Directory) != 0;
+    if (entry.Name.find('|') != std::string::npos) {
+      SendLog("Skipped, a name holds \"|\": " + SourcePath + entry.Name);
+      continue;
+    }
+    if (links.Crosses(ActivePath, entry.Name + (dir ? std::string(1, PathDelim) : ""))) {
+      SendLog("Skipped, a game folder on its way is a link: " + ActivePath + entry.Name);
+      continue;
+    }
+    (dir ? SourceTree : SourceFiles).push_back(std::move(entry));
   }
 
   int32_t result = 0;
@@ -108,130 +122,206 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   }
   ConflictLookup.reset();
 
-  std::vector<SavedDeps> savedDeps;
   if (result < 0) {
     std::string text = fn + " has conflicts.\r\n";
     for (const std::string& line : Conflicts) text += line + "\r\n";
-    if (!ConfirmWarning(text, "Warning")) {
-      mod.InstLog.swap(previousLog);
-      return result;
-    }
-    for (const std::string& name : ConflictMods) {
-      const int32_t k = FindMod(name);
-      if (k >= 0) savedDeps.push_back({k, AllMods[k].Deps});
-    }
+    if (!ConfirmWarning(text, "Warning")) return result;
   }
 
+  // Every step is decided, and written to the journal, before the first change.
+  Journal journal;
+  journal.op = JournalOp::Activate;
+  journal.mod = fn;
+  journal.pid = Os().ProcessId();
+  journal.prior = mod.InstLog;
+  std::unordered_set<std::string> newFolders;  // folded, with a trailing delimiter
+  for (const TExtFileInfo& dir : SourceTree) {
+    if (DirectoryExists(ActivePath + dir.Name)) continue;
+    journal.folders.push_back(dir.Name);
+    newFolders.insert(FoldCase(dir.Name + PathDelim));
+  }
+  const std::string suffix = "." + fn;
+  std::vector<Step> steps;
+  steps.reserve(SourceFiles.size());
+  // One file per game path: names that differ only in letter case land on the same game
+  // file, and a second copy would take the first one's place as its "backup".
+  std::unordered_set<std::string> placed;
+  placed.reserve(SourceFiles.size());
+  const auto backupOf = [&](const std::string& rel, const FileStat& game) {
+    const std::string backup = BackupPathFor(BackupPath, rel, ExtractFileName(game.name), suffix);
+    // A backup left from an earlier activation would keep the game file from going.
+    if (PathExists(backup)) {
+      throw EFileError(FormatMessage("Cannot back up \"%s\": \"%s\" already exists.",
+                                     ActivePath + rel, backup));
+    }
+    return backup;
+  };
+  for (const TExtFileInfo& file : SourceFiles) {
+    const std::string& rel = file.Name;
+    const bool regular = (file.Attribs & (FileAttr::Device | FileAttr::ReparsePoint)) == 0;
+    if (regular) {
+      if (const std::string target = RemovalTarget(file); !target.empty()) {
+        FileStat game;
+        if (!placed.insert(FoldCase(target)).second ||
+            !Os().Stat(ActivePath + target, game).ok() || game.isDir()) {
+          continue;
+        }
+        steps.push_back({Step::Remove, target, std::string(), backupOf(target, game)});
+        journal.remfiles.push_back(target);
+        continue;
+      }
+      if (IsConflictMarker(file)) {
+        steps.push_back({Step::Marker, rel, std::string(), std::string()});
+        continue;
+      }
+    }
+    std::string source = SourcePath + rel;
+    FileStat facts;
+    facts.size = file.Size;
+    facts.mtimeNs = file.MtimeNs;
+    facts.volume = file.Volume;
+    facts.fileId = file.FileId;
+    if (file.Attribs & FileAttr::ReparsePoint) {
+      // A link is placed as the file it points to, when that file is the mod's own.
+      std::string real;
+      std::string root;
+      const bool inside = Os().RealPath(source, real).ok() &&
+                          Os().RealPath(SourcePath, root).ok() &&
+                          real.compare(0, root.size() + 1, root + PathDelim) == 0 &&
+                          Os().Stat(real, facts).ok() && facts.isRegular();
+      if (!inside) {
+        SendLog("Skipped, a link that leads out of the mod: " + source);
+        continue;
+      }
+      source = real;
+    } else if (!regular) {
+      SendLog("Skipped, not a regular file: " + source);
+      continue;
+    }
+    if (!placed.insert(FoldCase(rel)).second) {
+      SendLog("Skipped, same name as another file: " + source);
+      continue;
+    }
+    Step step{Step::Place, rel, source, std::string()};
+    FileStat game;
+    if (newFolders.count(FoldCase(ExtractFilePath(rel))) == 0 &&
+        Os().Stat(ActivePath + rel, game).ok()) {
+      if (game.isDir()) {
+        throw EFileError(FormatMessage("Cannot create file \"%s\". %s", ActivePath + rel,
+                                       "A folder of that name is in the way."));
+      }
+      step.backup = backupOf(rel, game);
+    }
+    JournalFile entry = PlacedFacts(rel, facts);
+    entry.backup = !step.backup.empty();
+    journal.files.push_back(std::move(entry));
+    steps.push_back(std::move(step));
+  }
+
+  WriteJournal(SourceRoot, journal);
   try {
     if (result < 0) AddDependencies(fn);
     result = 0;
 
+    MakeTree(ActivePath, SourceTree, true);
     // Every folder this activation creates is recorded, also one that came into being as
     // the parent of another after its own creation had failed.
-    TStringList missing;
-    for (const TExtFileInfo& dir : SourceTree) {
-      if (!DirectoryExists(ActivePath + dir.Name)) missing.push_back(dir.Name);
-    }
-    MakeTree(ActivePath, SourceTree, true);
     mod.InstLog.clear();
-    // A folder that did not exist before holds no game file to back up.
-    std::unordered_set<std::string> newFolders;
-    for (const std::string& dir : missing) {
-      if (!DirectoryExists(ActivePath + dir)) continue;
-      mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
-      newFolders.insert(FoldCase(dir + PathDelim));
+    for (const std::string& dir : journal.folders) {
+      if (DirectoryExists(ActivePath + dir)) mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
     }
 
-    const std::string suffix = "." + fn;
-    // One file per game path: names that differ only in letter case land on the same
-    // game file, and a second copy would take the first one's place as its "backup".
-    std::unordered_set<std::string> placed;
-    placed.reserve(SourceFiles.size());
-    for (const TExtFileInfo& file : SourceFiles) {
-      const std::string& rel = file.Name;
-      if (const std::string target = RemovalTarget(file); !target.empty()) {
-        const std::string game = ActivePath + target;
-        if (FileExists(game)) {
-          MoveToBackup(game, BackupPath + target + suffix);
-          mod.InstLog.push_back(InstallLogTag::RemFile + target);
+    const bool link = (mod.Flags & ModFlag::HardLinks) && HardLinksAvail;
+    for (const Step& step : steps) {
+      const std::string game = ActivePath + step.rel;
+      switch (step.kind) {
+        case Step::Remove:
+          MoveToBackup(game, step.backup);
+          mod.InstLog.push_back(InstallLogTag::RemFile + step.rel);
+          break;
+        case Step::Marker:
+          mod.InstLog.push_back(step.rel);
+          break;
+        case Step::Place: {
+          if (!step.backup.empty()) MoveToBackup(game, step.backup);
+          mod.InstLog.push_back(step.rel);
+          bool done = false;
+          if (link) done = LogLinkFile(step.source, game);
+          if (!done) done = LogCopyFile(step.source, game, false);
+          if (!done) {
+            throw EFileError(FormatMessage("Cannot copy \"%s\" to \"%s\".", step.source, game));
+          }
+          break;
         }
-        continue;
-      }
-      if (IsConflictMarker(file)) {
-        mod.InstLog.push_back(rel);
-        continue;
-      }
-      if (!placed.insert(FoldCase(rel)).second) {
-        SendLog("Skipped, same name as another file: " + SourcePath + rel);
-        continue;
-      }
-
-      const std::string game = ActivePath + rel;
-      FileStat existing;
-      if (newFolders.count(FoldCase(ExtractFilePath(rel))) != 0 || Os().Stat(game, existing)) {
-        // the place is free
-      } else if (!existing.isDir()) {
-        MoveToBackup(game, BackupPath + rel + suffix);
-      } else {
-        throw EFileError(FormatMessage("Cannot create file \"%s\". %s", game,
-                                       "A folder of that name is in the way."));
-      }
-      // The place is free now; the line goes in before the file so that an undo removes
-      // whatever part of it arrived.
-      mod.InstLog.push_back(rel);
-      const std::string source = SourcePath + rel;
-      bool done = false;
-      if ((mod.Flags & ModFlag::HardLinks) && HardLinksAvail) done = LogLinkFile(source, game);
-      if (!done) done = LogCopyFile(source, game, false);
-      if (!done) {
-        throw EFileError(FormatMessage("Cannot copy \"%s\" to \"%s\".", source, game));
       }
     }
 
+    // What was placed reaches the disk before the log that claims it.
+    Os().FlushVolume(ActivePath);
     SaveInstallLog(mod.LogFile, mod.InstLog);
     StampMod(*this, mod);
   } catch (...) {
     // Put the game folder back as it was; the error then goes to the front end.
     SendLog("Undoing activation: " + fn);
-    bool undone = false;
     try {
-      ReplayInstallLog(*this, mod);
-      CleanDirTree(BackupPath, false);
-      undone = true;
-    } catch (...) {
-    }
-    if (undone) {
-      mod.InstLog.swap(previousLog);
-      for (const SavedDeps& saved : savedDeps) AllMods[saved.index].Deps = saved.deps;
-      try {
-        StoreInstallLog(mod);
-        if (!savedDeps.empty()) {
-          TIniFile ini(ModsIniFile);
-          for (const SavedDeps& saved : savedDeps) {
-            const std::string& name = AllMods[saved.index].Name;
-            if (saved.deps.empty()) {
-              ini.DeleteKey("DEPENDANCIES", name);
-            } else {
-              ini.WriteString("DEPENDANCIES", name, saved.deps);
-            }
-          }
-          ini.Release();
-        }
-      } catch (...) {
-      }
-    } else {
-      // What could not be undone stays recorded, and the mod counts as active so that its
-      // deactivation finishes the job.
-      SendLog("Undo incomplete, mod left active: " + fn);
-      try {
-        StoreInstallLog(mod);
-        StampMod(*this, mod);
-      } catch (...) {
-      }
+      UndoActivation(*this, mod, journal);
+      RemoveJournal(SourceRoot);
+    } catch (const EFileError& undoError) {
+      // The journal stays: the next command, or the next start, finishes the undo.
+      SendLog(std::string("Undo stopped, to be finished later: ") + undoError.what());
     }
     throw;
   }
 
+  RemoveJournal(SourceRoot);
   CleanDirTree(BackupPath, false);
   return 0;
+}
+
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal) {
+  const std::string suffix = "." + mod.Name;
+  const std::string& game = handler.ActivePath;
+  const std::string& backups = handler.BackupPath;
+  for (auto it = journal.files.rbegin(); it != journal.files.rend(); ++it) {
+    const JournalFile& file = *it;
+    const std::string path = game + file.rel;
+    const std::string restoreTo =
+        file.backup ? RestoreTargetFor(game, backups, file.rel, suffix) : std::string();
+    // The original never left: whatever stands there is the game's.
+    if (file.backup && restoreTo.empty()) continue;
+    if (PathExists(path)) {
+      if (!IsPlacedFile(path, file)) {
+        SendLog("Left in place, not the file the mod placed: " + path);
+        if (!restoreTo.empty()) SendLog("Backup left in place: " + backups + file.rel + suffix);
+        continue;
+      }
+      LogDeleteFile(path);
+      if (FileExists(path)) throw EFileError(FormatMessage("Cannot delete file \"%s\".", path));
+    }
+    if (!restoreTo.empty()) RestoreBackup(backups + file.rel + suffix, restoreTo);
+  }
+  for (auto it = journal.remfiles.rbegin(); it != journal.remfiles.rend(); ++it) {
+    const std::string restoreTo = RestoreTargetFor(game, backups, *it, suffix);
+    if (!restoreTo.empty()) RestoreBackup(backups + *it + suffix, restoreTo);
+  }
+  for (auto it = journal.folders.rbegin(); it != journal.folders.rend(); ++it) {
+    const std::string dir = game + *it;
+    if (!DirectoryExists(dir)) continue;
+    if (DirIsEmpty(dir)) {
+      LogRemoveDir(dir, false);
+    } else {
+      SendLog("FAILED DELETE DIR, NOT EMPTY:" + dir);
+    }
+  }
+
+  mod.InstLog = journal.prior;
+  StoreInstallLog(mod);
+  handler.DropDependencies(mod.Name);
+  if (mod.Active()) {
+    TIniFile ini(ModsIniFile);
+    ini.DeleteKey("MODS", mod.Name);
+    ini.Release();
+    mod.Status = ModInactive;
+  }
+  handler.CleanDirTree(backups, false);
 }

@@ -2,11 +2,14 @@
 // were carried into the mod by its update flags.
 #include <algorithm>
 
+#include "engine/journal.h"
+#include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
 #include "engine/log_replay.h"
 #include "engine/mod_sync.h"
 #include "engine/mods_handler.h"
 #include "support/ini_file.h"
+#include "support/os.h"
 #include "support/paths.h"
 #include "support/prompts.h"
 
@@ -32,28 +35,63 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
     return -1;
   }
 
-  ReportUnsafeLines(mod.InstLog);
-  SyncJournal journal;
+  Journal journal;
+  journal.op = JournalOp::Deactivate;
+  journal.mod = fn;
+  journal.pid = Os().ProcessId();
+  journal.stamp = mod.Status;
+  LineGate gate(*this, SourcePath, true);
+  for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
+  WriteJournal(SourceRoot, journal);
+  FinishRemoval(*this, mod, journal, false);
+  RemoveJournal(SourceRoot);
+  return 0;
+}
+
+void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed) {
+  const std::string& fn = mod.Name;
+  handler.ModIndex = handler.FindMod(fn);
+  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
+  const std::string source = handler.SourcePath;
+  SyncJournal sync;
   try {
-    SyncModSource(*this, fn, true, journal);
+    if (journal.Reached(JournalStep::Synced)) {
+      mod.InstLog = journal.lines;
+    } else if (mod.Flags & ModFlag::AnyUpdate) {
+      // Files the interrupted run moved into the mod are gone from the game folder: taken
+      // for files the user deleted there, they would be deleted from the mod as well.
+      const uint32_t flags = mod.Flags;
+      if (resumed) mod.Flags &= ~ModFlag::RemoveDeleted;
+      try {
+        SyncModSource(handler, fn, true, sync);
+      } catch (...) {
+        mod.Flags = flags;
+        throw;
+      }
+      mod.Flags = flags;
+      journal.steps.push_back(JournalStep::Synced);
+      journal.lines = mod.InstLog;
+      WriteJournal(handler.SourceRoot, journal);
+    }
     SendLog("Deactivating: " + fn);
-    ReplayInstallLog(*this, mod);
+    LineGate gate(handler, source);
+    ReplayInstallLog(handler, mod, source, FoldedSet(journal.backed), gate);
   } catch (...) {
-    // The mod stays active, its log listing exactly what it still has in place.
-    StoreWhatRemains(mod, journal);
+    // The mod stays active, its log listing exactly what it still has in place; with that
+    // log saved there is nothing left for recovery to finish.
+    if (StoreWhatRemains(mod, sync) && !resumed) RemoveJournal(handler.SourceRoot);
     throw;
   }
 
-  CleanDirTree(BackupPath, false);
+  handler.CleanDirTree(handler.BackupPath, false);
   StoreInstallLog(mod);
   // Only now that nothing of the mod is left in place may the mods it overrode go first.
-  DropDependencies(fn);
+  handler.DropDependencies(fn);
 
   mod.Status = ModInactive;
   TIniFile ini(ModsIniFile);
   ini.DeleteKey("MODS", fn);
   ini.Release();
-  return 0;
 }
 
 int32_t TModsHandler::ModRemoveAll() {

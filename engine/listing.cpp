@@ -73,6 +73,9 @@ class Walker {
     info.Size = size;
     info.Attribs = static_cast<int32_t>(entry.attribs);
     info.LastWrite = ListingDate(entry.mtimeNs);
+    info.MtimeNs = entry.mtimeNs;
+    info.Volume = entry.volume;
+    info.FileId = entry.fileId;
     arr_.push_back(std::move(info));
   }
 

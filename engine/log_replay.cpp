@@ -3,23 +3,26 @@
 #include <unordered_map>
 
 #include "engine/log_ops.h"
+#include "engine/ownership.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/paths.h"
 
-LogLineKind ActionableKind(const std::string& line, std::string& path) {
-  const LogLineKind kind = ClassifyLogLine(line, path);
-  if (kind != LogLineKind::Other && !IsSafeRelativePath(path)) return LogLineKind::Other;
-  return kind;
-}
+LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet)
+    : gameRoot_(handler.ActivePath),
+      sourceRoot_(sourcePath),
+      backupRoot_(handler.BackupPath),
+      quiet_(quiet) {}
 
-void ReportUnsafeLines(const TStringList& lines) {
-  std::string path;
-  for (const std::string& line : lines) {
-    if (ClassifyLogLine(line, path) != LogLineKind::Other && !IsSafeRelativePath(path)) {
-      SendLog("Unsafe install log line kept: " + line);
-    }
+LogLineKind LineGate::Kind(const std::string& line, std::string& path) {
+  const LogLineKind kind = ClassifyLogLine(line, path);
+  if (kind == LogLineKind::Other) return kind;
+  if (IsSafeRelativePath(path) && !links_.Crosses(gameRoot_, path) &&
+      !links_.Crosses(sourceRoot_, path) && !links_.Crosses(backupRoot_, path)) {
+    return kind;
   }
+  if (!quiet_ && reported_.insert(line).second) SendLog("Unsafe install log line kept: " + line);
+  return LogLineKind::Other;
 }
 
 bool IsConflictMarkerFile(const std::string& fullPath) {
@@ -28,8 +31,6 @@ bool IsConflictMarkerFile(const std::string& fullPath) {
   GetExtFileInfo(fullPath, info);
   return !info.Name.empty() && (info.Attribs & 0x10) == 0 && info.Size == 0;
 }
-
-namespace {
 
 // Moves a backup back to its game path. A backup that cannot go back while its place is
 // free is an error: dropping its line would strand the game's own file in the backup
@@ -44,15 +45,11 @@ void RestoreBackup(const std::string& backup, const std::string& game) {
   throw EFileError(FormatMessage("Cannot move \"%s\" back to \"%s\".", backup, game));
 }
 
-}  // namespace
-
-void ReplayInstallLog(TModsHandler& handler, ModsRec& mod) {
+std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const ModsRec& mod,
+                                            LineGate& gate) {
   const std::string suffix = "." + mod.Name;
-  // Paths whose backup this replay has put back: an earlier line for the same path must
-  // not delete the restored game file.
-  std::unordered_set<std::string> restored;
-  // Backup folders looked at so far; most files of a mod have no backup, and most of its
-  // folders none either. Moving backups out leaves their folders in place meanwhile.
+  std::unordered_set<std::string> backed;
+  // Most files of a mod have no backup, and most of its folders none either.
   std::unordered_map<std::string, bool> backupFolders;
   const auto mayHaveBackup = [&](const std::string& backup) {
     const std::string folder = ExtractFilePath(backup);
@@ -60,31 +57,64 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod) {
     if (known != backupFolders.end()) return known->second;
     return backupFolders[folder] = DirectoryExists(folder);
   };
+  std::string path;
+  for (const std::string& line : mod.InstLog) {
+    if (gate.Kind(line, path) != LogLineKind::Plain) continue;
+    const std::string backup = handler.BackupPath + path + suffix;
+    if (mayHaveBackup(backup) && FileExists(backup)) backed.insert(FoldCase(path));
+  }
+  return backed;
+}
+
+void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& sourcePath,
+                      const std::unordered_set<std::string>& backed, LineGate& gate) {
+  const std::string suffix = "." + mod.Name;
+  // Paths whose game file is settled: its backup went back, or it was left as not the
+  // mod's. An earlier line for the same path must not delete that file.
+  std::unordered_set<std::string> settled;
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
     std::string path;
-    switch (ActionableKind(line, path)) {
+    switch (gate.Kind(line, path)) {
       case LogLineKind::RemFile: {
-        const std::string backup = handler.BackupPath + path + suffix;
-        RestoreBackup(backup, handler.ActivePath + path);
-        restored.insert(FoldCase(path));
+        const std::string target =
+            RestoreTargetFor(handler.ActivePath, handler.BackupPath, path, suffix);
+        if (!target.empty()) RestoreBackup(handler.BackupPath + path + suffix, target);
+        settled.insert(FoldCase(path));
         return false;
       }
       case LogLineKind::Plain: {
+        const std::string folded = FoldCase(path);
+        if (settled.count(folded) != 0) return false;
         const std::string game = handler.ActivePath + path;
         const std::string backup = handler.BackupPath + path + suffix;
-        if (restored.count(FoldCase(path)) != 0) return false;
+        const bool hadBackup = backed.count(folded) != 0;
+        const std::string restoreTo =
+            hadBackup ? RestoreTargetFor(handler.ActivePath, handler.BackupPath, path, suffix)
+                      : std::string();
+        if (hadBackup && restoreTo.empty()) {
+          // The backup went back in an earlier, interrupted run: the game file is the
+          // original, whatever it looks like.
+          settled.insert(folded);
+          return false;
+        }
         // A conflict marker was recorded but never placed: the game file of that name,
         // if any, is not the mod's.
-        if (!IsConflictMarkerFile(handler.SourcePath + path)) {
+        if (!IsConflictMarkerFile(sourcePath + path) && PathExists(game)) {
+          if (!IsPlacedFile(game, sourcePath + path)) {
+            SendLog("Left in place, not the file the mod placed: " + game);
+            if (!restoreTo.empty()) SendLog("Backup left in place: " + backup);
+            settled.insert(folded);
+            return false;
+          }
           LogDeleteFile(game);
           if (FileExists(game)) {
             throw EFileError(FormatMessage("Cannot delete file \"%s\".", game));
           }
         }
-        if (mayHaveBackup(backup) && FileExists(backup)) {
-          RestoreBackup(backup, game);
-          restored.insert(FoldCase(path));
+        if (!restoreTo.empty()) {
+          RestoreBackup(backup, restoreTo);
+          settled.insert(folded);
         }
         return false;
       }
@@ -95,11 +125,11 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod) {
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
     std::string path;
-    switch (ActionableKind(line, path)) {
+    switch (gate.Kind(line, path)) {
       case LogLineKind::OldFldr:
         return false;
       case LogLineKind::DelFldr:
-        DeleteTree(ExcludeTrailingPathDelimiter(handler.SourcePath + path), true);
+        DeleteTree(ExcludeTrailingPathDelimiter(sourcePath + path), true);
         return false;
       case LogLineKind::NewFldr: {
         const std::string dir = handler.ActivePath + path;
@@ -127,7 +157,8 @@ void StoreInstallLog(const ModsRec& mod) {
     bool stale = true;
     try {
       stale = LoadInstallLog(mod.LogFile) != mod.InstLog;
-    } catch (...) {
+    } catch (const EFileError&) {
+      // unreadable: stale, as assumed
     }
     if (stale) DeleteIfExists(mod.LogFile);
     throw;

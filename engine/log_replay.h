@@ -6,15 +6,28 @@
 #include <unordered_set>
 
 #include "engine/install_log.h"
+#include "engine/ownership.h"
 #include "engine/mods_handler.h"
 
-// The kind and path of a line, with Other for a line whose path would reach outside the
-// game folder or the mod folder (absolute, a drive, "..", empty): such a line is never
-// acted on, only kept.
-LogLineKind ActionableKind(const std::string& line, std::string& path);
+// Classifies install log lines for acting on them. A line whose path would reach outside
+// the game folder or the mod folder (absolute, a drive, "..", empty), or through a link
+// inside the game, mod or backup folder, is never acted on, only kept; the log says so
+// once per line with "Unsafe install log line kept: ".
+class LineGate {
+ public:
+  // quiet: classify without reporting (a first look, before the passes that act).
+  LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet = false);
+  // The kind and path of a line, with Other for a line not to act on.
+  LogLineKind Kind(const std::string& line, std::string& path);
 
-// Sends "Unsafe install log line kept: " + line once for each such line of the log.
-void ReportUnsafeLines(const TStringList& lines);
+ private:
+  std::string gameRoot_;
+  std::string sourceRoot_;
+  std::string backupRoot_;
+  LinkGuard links_;
+  std::unordered_set<std::string> reported_;
+  bool quiet_;
+};
 
 // A zero-length file whose extension is ".conflict": a mod's declaration, never placed.
 bool IsConflictMarkerFile(const std::string& fullPath);
@@ -46,12 +59,25 @@ void WalkBackwards(TStringList& lines, Visit visit) {
   compact();
 }
 
-// The two passes of a deactivation over the mod's InstLog (SourcePath set by the caller):
-// files deleted and backups moved back, then created folders removed and folders the
-// update marked as gone deleted from the mod. Lines that no pass handles stay. When a
-// file cannot be put back the pass stops with EFileError and InstLog holds exactly the
-// lines not yet undone.
-void ReplayInstallLog(TModsHandler& handler, ModsRec& mod);
+// Moves a backup back to its game path. When the place is taken (the user put a file
+// there) the backup stays and the log says so; a backup that cannot go back while its
+// place is free throws EFileError, since dropping its line would strand the original.
+void RestoreBackup(const std::string& backup, const std::string& game);
+
+// The folded paths of the plain lines whose backup exists now. An operation takes them
+// before its first change and keeps them in its journal: a run that finds such a backup
+// gone knows it went back already, and that the game file there is the original.
+std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const ModsRec& mod,
+                                            LineGate& gate);
+
+// The two passes of a deactivation over the mod's InstLog: files the mod placed deleted
+// and backups moved back, then created folders removed and folders the update marked as
+// gone deleted from the mod folder sourcePath. A game file that is not provably the one
+// the mod placed is left, with its backup, and the log says so. Lines that no pass
+// handles stay. When a file cannot be put back the pass stops with EFileError and
+// InstLog holds exactly the lines not yet undone.
+void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& sourcePath,
+                      const std::unordered_set<std::string>& backed, LineGate& gate);
 
 // Saves the lines as the mod's install log, or deletes the file when there are none. If
 // the lines cannot be saved, a stale log is deleted rather than left to be replayed: an

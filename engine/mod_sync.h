@@ -3,6 +3,7 @@
 // the mod folder (their game copy must not be deleted by a later deactivation).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -13,11 +14,12 @@ struct SyncJournal {
   std::unordered_set<std::string> settled;  // of those, the ones now in the mod folder
 };
 
-// ModSyncSource for the mod at handler.ModIndex.
+// ModSyncSource for the mod at handler.ModIndex. decided, when set, is called once the
+// lines the worker adds are known and before it copies or moves any file for them.
 void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
-                   SyncJournal& journal);
+                   SyncJournal& journal, const std::function<void()>& decided = {});
 
 // After an error part-way: drops the adopted lines whose files are not in the mod folder
 // and saves the log, so that it lists exactly what the mod has in place. A failure to save
-// is swallowed: the error being handled is the one to report.
-void StoreWhatRemains(ModsRec& mod, const SyncJournal& journal);
+// is logged, not thrown: the error being handled is the one to report. False then.
+bool StoreWhatRemains(ModsRec& mod, const SyncJournal& journal);

@@ -69,6 +69,10 @@ class TModsHandler {
   // JSGME.INI, default "MODS"). The number of mods, or -1 when the mods folder is missing.
   int32_t Init(const std::string& rPath, const std::string& mPath);
   void FreeInstLogs();
+  // Finishes or undoes an operation that an earlier run left half done (its journal in the
+  // mods folder), logging each step, then rescans. 1 when there was one, else 0. Throws
+  // EFileError when a step fails; the journal then stays for the next try.
+  int32_t Recover();
 
   // Scan and lists --------------------------------------------------------------------
   int32_t ScanSource();
@@ -131,4 +135,11 @@ class TModsHandler {
   // Set while ModInstall checks a mod's files: every plain install-log line of every mod,
   // indexed once, so that CountConflicts looks a path up instead of searching all logs.
   std::shared_ptr<const ConflictIndex> ConflictLookup;
+  // The mods folder's state as the last scan or operation left it (ModsFolderState).
+  std::string SeenState;
 };
+
+// A fingerprint of what other processes change in the mods folder: the settings file, the
+// install logs folder, the mods folder itself and the journal. Equal fingerprints mean
+// that nothing was changed there since.
+std::string ModsFolderState(const TModsHandler& handler);

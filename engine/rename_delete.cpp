@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/group_value.h"
+#include "engine/journal.h"
+#include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
+#include "support/os.h"
 #include "support/paths.h"
 #include "support/prompts.h"
 
@@ -62,39 +65,34 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
     return -1;
   }
 
+  Journal journal;
+  journal.op = JournalOp::Rename;
+  journal.mod = fn;
+  journal.to = tn;
+  journal.pid = Os().ProcessId();
+  WriteJournal(SourceRoot, journal);
+
   // The folder moves first: the settings follow only a mod that really has the new name,
   // so a failed move leaves everything as it was.
   if (!ShellMove(source, target)) {
+    RemoveJournal(SourceRoot);
     ErrorBox("Cannot rename the folder " + Quoted(source) + " to " + Quoted(target) +
              ". Nothing was changed.");
     return -1;
   }
+  // The new name must outlast a power cut before the settings use it.
+  Os().FlushFolder(SourceRoot);
 
-  TIniFile ini(ModsIniFile);
-  const int32_t flags = ini.ReadInteger(SettingsSection, fn, 0);
-  ini.DeleteKey(SettingsSection, fn);
-  // Flags of 0 are dropped: the renamed mod then takes the default flags.
-  if (flags != 0) ini.WriteInteger(SettingsSection, tn, flags);
-
-  ModsList = ini.ReadSection(GroupsSection);
-  std::vector<std::string> done;  // folded names: a key listed twice is rewritten once
-  for (const std::string& group : ModsList) {
-    const std::string folded = FoldCase(group);
-    if (std::find(done.begin(), done.end(), folded) != done.end()) continue;
-    done.push_back(folded);
-    std::string value = ini.ReadString(GroupsSection, group, std::string());
-    if (ReplaceGroupMember(value, fn, tn)) ini.WriteString(GroupsSection, group, value);
-  }
-  ModsList.clear();
-
+  int32_t flags = 0;
   try {
-    ini.Release();
+    flags = MoveModSettings(ModsIniFile, fn, tn);
   } catch (const EFileError&) {
     // The settings still name the old folder: give the folder its old name back so that
     // the two stay in step, then let the error end the operation.
-    ShellMove(target, source);
+    if (ShellMove(target, source)) RemoveJournal(SourceRoot);
     throw;
   }
+  RemoveJournal(SourceRoot);
 
   ModsRec& rec = AllMods[static_cast<size_t>(index)];
   rec.Name = tn;
@@ -102,6 +100,26 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   rec.LogFile = ModsLogPath + tn + " install.log";
   rec.Flags = flags != 0 ? static_cast<uint32_t>(flags) : DefaultFlags;
   return 0;
+}
+
+int32_t MoveModSettings(const std::string& modsIniFile, const std::string& from,
+                        const std::string& to) {
+  TIniFile ini(modsIniFile);
+  const int32_t flags = ini.ReadInteger(SettingsSection, from, 0);
+  ini.DeleteKey(SettingsSection, from);
+  // Flags of 0 are dropped: the renamed mod then takes the default flags.
+  if (flags != 0) ini.WriteInteger(SettingsSection, to, flags);
+
+  std::vector<std::string> done;  // folded names: a key listed twice is rewritten once
+  for (const std::string& group : ini.ReadSection(GroupsSection)) {
+    const std::string folded = FoldCase(group);
+    if (std::find(done.begin(), done.end(), folded) != done.end()) continue;
+    done.push_back(folded);
+    std::string value = ini.ReadString(GroupsSection, group, std::string());
+    if (ReplaceGroupMember(value, from, to)) ini.WriteString(GroupsSection, group, value);
+  }
+  ini.Release();
+  return flags;
 }
 
 int32_t TModsHandler::ModDelete(const std::string& fn) {
@@ -120,13 +138,24 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
   const std::string folder = SourceRoot + fn;
   if (!DirectoryExists(folder)) return 0;
 
-  TIniFile ini(ModsIniFile);
-  ini.DeleteKey(SettingsSection, fn);
-  ini.Release();
-
-  DeleteTree(folder, true);
-  // What could not be deleted has been reported line by line.
+  Journal journal;
+  journal.op = JournalOp::Delete;
+  journal.mod = fn;
+  journal.pid = Os().ProcessId();
+  WriteJournal(SourceRoot, journal);
+  DeleteModFolder(ModsIniFile, folder, fn);
+  // What could not be deleted has been reported line by line; it stays, and so does the
+  // rest of the mod, for the user to look at.
+  RemoveJournal(SourceRoot);
   if (PathExists(folder)) return -1;
   AllMods.erase(AllMods.begin() + index);
   return 0;
+}
+
+void DeleteModFolder(const std::string& modsIniFile, const std::string& folder,
+                     const std::string& fn) {
+  TIniFile ini(modsIniFile);
+  ini.DeleteKey(SettingsSection, fn);
+  ini.Release();
+  DeleteTree(folder, true);
 }

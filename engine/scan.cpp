@@ -1,5 +1,7 @@
 // The scan of the mods folder into AllMods, the activation order and the two mod lists.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/install_log.h"
@@ -51,11 +53,31 @@ int32_t TModsHandler::ScanSource() {
   DocFolder = ini.ReadString("ZEPH OPTIONS", "Doc Folder", "documentation");
   DefaultFlags = static_cast<uint32_t>(ini.ReadInteger("ZEPH OPTIONS", "Default Flags", 0));
 
+  // Settings keys match without regard to case, and Windows holds one folder where this
+  // disk may hold "ModA" and "moda": only one of them can be a mod. The one the settings
+  // name exactly is kept, else the first in name order.
+  std::unordered_set<std::string> storedKeys;
+  for (const std::string& key : ini.ReadSection("MODS")) storedKeys.insert(key);
+  std::unordered_map<std::string, std::string> keeper;  // folded name -> the name kept
+  for (const TExtFileInfo& folder : folders) {
+    const std::string& name = folder.Name;
+    if (name == "!INSTLOGS" || name == "!BACKUP") continue;
+    auto [it, fresh] = keeper.emplace(FoldCase(name), name);
+    if (fresh) continue;
+    const bool newStored = storedKeys.count(name) != 0;
+    const bool oldStored = storedKeys.count(it->second) != 0;
+    if (newStored != oldStored ? newStored : name < it->second) it->second = name;
+  }
+
   for (const TExtFileInfo& folder : folders) {
     const std::string& name = folder.Name;
     if (name == "!INSTLOGS" || name == "!BACKUP") continue;
     if (!StorableAsKey(name)) {
       SendLog("Skipped unusable name: " + SourceRoot + name);
+      continue;
+    }
+    if (keeper[FoldCase(name)] != name) {
+      SendLog("Skipped, same name as another mod but for letter case: " + SourceRoot + name);
       continue;
     }
 
@@ -75,6 +97,7 @@ int32_t TModsHandler::ScanSource() {
 
   ini.Release();
   Sort();
+  SeenState = ModsFolderState(*this);
   return static_cast<int32_t>(AllMods.size());
 }
 

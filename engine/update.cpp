@@ -1,8 +1,11 @@
 // Updating an active mod: changes made in the game folder are carried back into the
 // mod's own folder under the mod's update flags.
+#include <functional>
 #include <unordered_set>
 
 #include "engine/install_log.h"
+#include "engine/journal.h"
+#include "engine/journaled_ops.h"
 #include "engine/listing.h"
 #include "engine/log_ops.h"
 #include "engine/log_replay.h"
@@ -27,8 +30,15 @@ std::string Join(const std::string& folder, const std::string& rel) {
 
 class Worker {
  public:
-  Worker(TModsHandler& h, ModsRec& mod, uint32_t flags, SyncJournal& journal)
-      : h_(h), mod_(mod), w_(flags), journal_(journal), t0_(UnixSecsToDate(mod.Status)) {
+  Worker(TModsHandler& h, ModsRec& mod, uint32_t flags, SyncJournal& journal,
+         const std::function<void()>& decided)
+      : h_(h),
+        mod_(mod),
+        w_(flags),
+        journal_(journal),
+        decided_(decided),
+        t0_(UnixSecsToDate(mod.Status)),
+        gate_(h, h.SourcePath) {
     std::string path;
     for (const std::string& line : mod_.InstLog) {
       const LogLineKind kind = ClassifyLogLine(line, path);
@@ -42,6 +52,8 @@ class Worker {
     if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
     if (w_ & ModFlag::IncludeDirs) MirrorFolders();
     if (w_ & ModFlag::Adopt) AdoptNewFiles();
+    // The lines decided so far go to the journal before any file is copied for them.
+    if (decided_ && mod_.InstLog.size() != linesAtStart_) decided_();
     if (w_ & ModFlag::SyncLogged) SyncLoggedFiles();
   }
 
@@ -67,6 +79,11 @@ class Worker {
   // A game file becomes the mod's; a path the log already lists is not added twice, since
   // a second line would make deactivation delete the game file it had just restored.
   void Adopt(const std::string& rel) {
+    // A name with a bar would read back from the log as a tagged line.
+    if (rel.find('|') != std::string::npos) {
+      SendLog("Skipped, a name holds \"|\": " + h_.ActivePath + rel);
+      return;
+    }
     if (!logged_.insert(FoldCase(rel)).second) return;
     mod_.InstLog.push_back(rel);
     journal_.adopted.insert(rel);
@@ -130,7 +147,7 @@ class Worker {
   void SyncLoggedFiles() {
     WalkBackwards(mod_.InstLog, [&](const std::string& line) {
       std::string path;
-      if (ActionableKind(line, path) != LogLineKind::Plain) return true;
+      if (gate_.Kind(line, path) != LogLineKind::Plain) return true;
       const std::string game = h_.ActivePath + path;
       const std::string modCopy = h_.SourcePath + path;
       const bool adopted = journal_.adopted.count(line) != 0;
@@ -157,7 +174,10 @@ class Worker {
   ModsRec& mod_;
   uint32_t w_;
   SyncJournal& journal_;
+  const std::function<void()>& decided_;
   double t0_;
+  LineGate gate_;
+  size_t linesAtStart_ = mod_.InstLog.size();
   std::unordered_set<std::string> logged_;      // folded plain paths of the log
   std::unordered_set<std::string> newFolders_;  // folded "NEWFLDR|" paths of the log
 };
@@ -165,22 +185,25 @@ class Worker {
 }  // namespace
 
 void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
-                   SyncJournal& journal) {
+                   SyncJournal& journal, const std::function<void()>& decided) {
   ModsRec& mod = handler.AllMods[handler.ModIndex];
   const uint32_t flags = mod.Flags | (removal ? ModFlag::MoveInstead : 0);
   if ((flags & ModFlag::AnyUpdate) == 0) return;
   handler.SourcePath = handler.SourceRoot + fn + PathDelim;
   SendLog("Updating mod: " + fn);
-  Worker(handler, mod, flags, journal).Run();
+  Worker(handler, mod, flags, journal, decided).Run();
 }
 
-void StoreWhatRemains(ModsRec& mod, const SyncJournal& journal) {
+bool StoreWhatRemains(ModsRec& mod, const SyncJournal& journal) {
   std::erase_if(mod.InstLog, [&](const std::string& line) {
     return journal.adopted.count(line) != 0 && journal.settled.count(line) == 0;
   });
   try {
     StoreInstallLog(mod);
-  } catch (...) {
+    return true;
+  } catch (const EFileError& error) {
+    SendLog(std::string("The install log could not be saved: ") + error.what());
+    return false;
   }
 }
 
@@ -194,45 +217,82 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
   SourcePath = SourceRoot + fn + PathDelim;
-
-  if (mod.Flags & ModFlag::AnyUpdate) {
-    ReportUnsafeLines(mod.InstLog);
-    SyncJournal journal;
-    const std::string suffix = "." + fn;
-    try {
-      SyncModSource(*this, fn, false, journal);
-
-      // Files gone from the game folder get their backups back.
-      WalkBackwards(mod.InstLog, [&](const std::string& line) {
-        std::string path;
-        if (ActionableKind(line, path) != LogLineKind::Plain) return true;
-        const std::string game = ActivePath + path;
-        if (FileExists(game)) return true;
-        // A conflict marker is never in the game folder; it stays the mod's declaration.
-        if (IsConflictMarkerFile(SourcePath + path)) return true;
-        const std::string backup = BackupPath + path + suffix;
-        if (FileExists(backup) && !LogMoveFile(backup, game, false) && FileExists(backup)) {
-          return true;  // still a backup to put back: the line keeps it in reach
-        }
-        return false;
-      });
-
-      WalkBackwards(mod.InstLog, [&](const std::string& line) {
-        std::string path;
-        if (ActionableKind(line, path) != LogLineKind::DelFldr) return true;
-        DeleteTree(ExcludeTrailingPathDelimiter(SourcePath + path), true);
-        return false;
-      });
-
-      StoreInstallLog(mod);
-    } catch (...) {
-      StoreWhatRemains(mod, journal);
-      throw;
-    }
+  if ((mod.Flags & ModFlag::AnyUpdate) == 0) {
+    StampMod(*this, mod);
+    return 0;
   }
 
-  StampMod(*this, mod);
+  Journal journal;
+  journal.op = JournalOp::Update;
+  journal.mod = fn;
+  journal.pid = Os().ProcessId();
+  journal.stamp = mod.Status;
+  LineGate gate(*this, SourcePath, true);
+  for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
+  WriteJournal(SourceRoot, journal);
+  RunUpdate(*this, mod, journal, false);
+  RemoveJournal(SourceRoot);
   return 0;
+}
+
+void RunUpdate(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed) {
+  const std::string& fn = mod.Name;
+  handler.ModIndex = handler.FindMod(fn);
+  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
+  const std::string& source = handler.SourcePath;
+  const std::string suffix = "." + fn;
+  LineGate gate(handler, source);
+  if (resumed) {
+    if (journal.Reached(JournalStep::Decided)) mod.InstLog = journal.lines;
+    // A backup that went back in the interrupted run left the original in the game
+    // folder: that line is done, and syncing it would copy the original into the mod.
+    const std::unordered_set<std::string> backed = FoldedSet(journal.backed);
+    std::erase_if(mod.InstLog, [&](const std::string& line) {
+      std::string path;
+      return gate.Kind(line, path) == LogLineKind::Plain && backed.count(FoldCase(path)) != 0 &&
+             RestoreTargetFor(handler.ActivePath, handler.BackupPath, path, suffix).empty();
+    });
+  }
+
+  SyncJournal sync;
+  const std::function<void()> decided = [&] {
+    journal.steps.push_back(JournalStep::Decided);
+    journal.lines = mod.InstLog;
+    WriteJournal(handler.SourceRoot, journal);
+  };
+  try {
+    SyncModSource(handler, fn, false, sync, decided);
+
+    // Files gone from the game folder get their backups back.
+    WalkBackwards(mod.InstLog, [&](const std::string& line) {
+      std::string path;
+      if (gate.Kind(line, path) != LogLineKind::Plain) return true;
+      const std::string game = handler.ActivePath + path;
+      if (FileExists(game)) return true;
+      // A conflict marker is never in the game folder; it stays the mod's declaration.
+      if (IsConflictMarkerFile(source + path)) return true;
+      const std::string backup = handler.BackupPath + path + suffix;
+      const std::string restoreTo =
+          RestoreTargetFor(handler.ActivePath, handler.BackupPath, path, suffix);
+      if (!restoreTo.empty() && !LogMoveFile(backup, restoreTo, false) && FileExists(backup)) {
+        return true;  // still a backup to put back: the line keeps it in reach
+      }
+      return false;
+    });
+
+    WalkBackwards(mod.InstLog, [&](const std::string& line) {
+      std::string path;
+      if (gate.Kind(line, path) != LogLineKind::DelFldr) return true;
+      DeleteTree(ExcludeTrailingPathDelimiter(source + path), true);
+      return false;
+    });
+
+    StoreInstallLog(mod);
+  } catch (...) {
+    if (StoreWhatRemains(mod, sync) && !resumed) RemoveJournal(handler.SourceRoot);
+    throw;
+  }
+  StampMod(handler, mod);
 }
 
 int32_t TModsHandler::ModUpdateAll() {

@@ -25,6 +25,7 @@ constexpr uint32_t System = 0x04;
 constexpr uint32_t VolumeLabel = 0x08;
 constexpr uint32_t Directory = 0x10;
 constexpr uint32_t Archive = 0x20;
+constexpr uint32_t Device = 0x40;  // neither file, folder nor link: a FIFO, socket or device
 constexpr uint32_t Normal = 0x80;
 constexpr uint32_t ReparsePoint = 0x400;  // a symbolic link
 }  // namespace FileAttr
@@ -42,8 +43,18 @@ struct FileStat {
   uint32_t attribs = 0;  // FileAttr bits
   int64_t size = 0;      // bytes; 0 for folders
   int64_t mtimeNs = 0;   // last-write time, nanoseconds since 1970-01-01 UTC
+  uint64_t volume = 0;   // the file system that holds the entry
+  uint64_t fileId = 0;   // the file's identity on that file system (hard links share it)
   bool isDir() const { return (attribs & FileAttr::Directory) != 0; }
   bool isLink() const { return (attribs & FileAttr::ReparsePoint) != 0; }
+  // A plain file: no folder, link, FIFO, socket or device.
+  bool isRegular() const {
+    return (attribs & (FileAttr::Directory | FileAttr::ReparsePoint | FileAttr::Device)) == 0;
+  }
+  // The same file under two names (a hard link), as far as the layer can tell.
+  bool sameFileAs(const FileStat& other) const {
+    return fileId != 0 && fileId == other.fileId && volume == other.volume;
+  }
 };
 
 class OsLayer {
@@ -66,6 +77,8 @@ class OsLayer {
     kind = error ? 0 : st.attribs & (FileAttr::Directory | FileAttr::ReparsePoint);
     return error;
   }
+  // The canonical absolute path of path, every link on the way followed.
+  virtual OsError RealPath(const std::string& path, std::string& out) = 0;
   // The entries of a folder in the platform's enumeration order, "." and ".." left
   // out, each with its facts. A symbolic link is reported with ReparsePoint (plus
   // Directory when it points to a folder) and is never entered by callers.
@@ -91,13 +104,27 @@ class OsLayer {
   virtual OsError ReadFile(const std::string& path, std::string& data) = 0;
   virtual OsError CopyContents(const std::string& src, const std::string& dst,
                                bool& sourceFailed) = 0;
+  // Whether two files hold the same bytes; read side by side, never whole into memory.
+  virtual OsError SameContents(const std::string& a, const std::string& b, bool& same) = 0;
   // Creates a new file exclusively (EEXIST if present) holding data.
   virtual OsError CreateNewFile(const std::string& path, const std::string& data) = 0;
-  // Replaces path atomically: data goes to a temporary file in the same folder, which
-  // is flushed and renamed over path. On failure the old file is untouched.
+  // Replaces path atomically and durably: data goes to a temporary file in the same
+  // folder, which is flushed and renamed over path, and the folder is flushed. On
+  // failure the old file is untouched.
   virtual OsError WriteFileAtomic(const std::string& path, const std::string& data) = 0;
   // Appends data, creating the file when missing (the folder is not created).
   virtual OsError AppendFile(const std::string& path, const std::string& data) = 0;
+
+  // --- durability and locking -----------------------------------------------------
+  // Makes the names created, renamed or removed in a folder durable.
+  virtual OsError FlushFolder(const std::string& path) = 0;
+  // Makes everything written so far to the file system that holds path durable.
+  virtual OsError FlushVolume(const std::string& path) = 0;
+  // Takes an exclusive lock on the file at path (created when missing) without waiting:
+  // fails with EWOULDBLOCK while another holder has it. The OS releases the lock when
+  // the process ends, however it ends.
+  virtual OsError TryLockFile(const std::string& path, intptr_t& handle) = 0;
+  virtual void UnlockFile(intptr_t handle) = 0;
 
   // --- environment ---------------------------------------------------------------
   virtual std::string CurrentDir() = 0;
@@ -114,6 +141,12 @@ OsLayer& Os();
 OsLayer* SetOs(OsLayer* layer);
 // The platform's own layer, for wrappers that forward to it.
 OsLayer& NativeOs();
+
+// The temporary files the layer makes beside a file it writes (a copy that replaces a
+// file, an atomic replacement): "." + name + "." + pid + "-" + n + ext. A process killed
+// part-way leaves such a file; IsTempNameOf tells whether name is one of process pid's.
+std::string TempNameBeside(const std::string& name, uint32_t pid, unsigned n, const char* ext);
+bool IsTempNameOf(const std::string& name, uint32_t pid);
 
 // True when the process's standard input is a terminal (a person may answer questions).
 bool StdinIsTerminal();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -128,7 +129,7 @@ void FillStat(const std::string& path, const std::string& name, const struct sta
       attribs |= FileAttr::Archive;
       size = static_cast<int64_t>(st.st_size);
     } else {
-      attribs |= FileAttr::Normal;
+      attribs |= FileAttr::Device;
     }
     if ((st.st_mode & S_IWUSR) == 0) attribs |= FileAttr::ReadOnly;
     uint32_t dos = 0;
@@ -138,6 +139,8 @@ void FillStat(const std::string& path, const std::string& name, const struct sta
   out.attribs = attribs;
   out.size = size;
   out.mtimeNs = MtimeNs(st);
+  out.volume = static_cast<uint64_t>(st.st_dev);
+  out.fileId = static_cast<uint64_t>(st.st_ino);
 }
 
 mode_t CurrentUmask() {
@@ -152,6 +155,7 @@ class PosixOs final : public OsLayer {
   OsError Stat(const std::string& path, FileStat& out) override;
   OsError Probe(const std::string& path, uint32_t& kind) override;
   OsError ListDir(const std::string& dir, std::vector<FileStat>& out) override;
+  OsError RealPath(const std::string& path, std::string& out) override;
   OsError CreateDir(const std::string& path) override;
   OsError RemoveDir(const std::string& path) override;
   OsError DeleteFile(const std::string& path) override;
@@ -161,9 +165,14 @@ class PosixOs final : public OsLayer {
   OsError SetAttribs(const std::string& path, uint32_t attribs) override;
   OsError ReadFile(const std::string& path, std::string& data) override;
   OsError CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) override;
+  OsError SameContents(const std::string& a, const std::string& b, bool& same) override;
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
+  OsError FlushFolder(const std::string& path) override;
+  OsError FlushVolume(const std::string& path) override;
+  OsError TryLockFile(const std::string& path, intptr_t& handle) override;
+  void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
   std::string TempFolder() override;
   int64_t NowUtcNs() override;
@@ -218,6 +227,7 @@ class PosixOs final : public OsLayer {
   uint64_t call_ = 0;
   // Folder paths as given -> as on disk, for folders found in another spelling.
   std::unordered_map<std::string, std::string> folderSpellings_;
+  unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
 // --- case index ------------------------------------------------------------------------
@@ -487,6 +497,15 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
   return {};
 }
 
+OsError PosixOs::RealPath(const std::string& path, std::string& out) {
+  ++call_;
+  char* real = ::realpath(ResolveName(path).c_str(), nullptr);
+  if (real == nullptr) return Errno();
+  out = real;
+  std::free(real);
+  return {};
+}
+
 // --- folders ---------------------------------------------------------------------------
 
 OsError PosixOs::CreateDir(const std::string& path) {
@@ -747,11 +766,23 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     }
     std::string folder, name;
     SplitParent(to, folder, name);
-    static unsigned counter = 0;
-    written = JoinPath(folder, "." + name + "." + std::to_string(::getpid()) + "-" +
-                                   std::to_string(++counter) + ".copy");
+    written = JoinPath(folder, TempNameBeside(name, ProcessId(), ++tempCounter_, ".copy"));
   }
-  const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A new file is written without a name and linked into place only when complete, so
+  // that a process killed part-way leaves no half copy under the target's name.
+  int out = -1;
+  bool anonymous = false;
+  if (!existed) {
+    std::string folder, name;
+    SplitParent(to, folder, name);
+    out = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (out >= 0) {
+      anonymous = true;
+    } else {
+      written = JoinPath(folder, TempNameBeside(name, ProcessId(), ++tempCounter_, ".copy"));
+    }
+  }
+  if (out < 0) out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) {
     const OsError error = Errno();
     ::close(in);
@@ -795,12 +826,19 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     const struct timespec times[2] = {{0, UTIME_OMIT}, srcStat.st_mtim};
     if (::futimens(out, times) != 0) error = Errno();
   }
+  if (!error && anonymous) {
+    const std::string self = "/proc/self/fd/" + std::to_string(out);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        ::linkat(out, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) != 0) {
+      error = Errno();
+    }
+  }
   if (::close(out) != 0 && !error) error = Errno();
-  if (!error && existed && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
+  if (!error && written != to && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
   if (error) {
     // A half-written copy must not pass for a good one.
-    ::unlink(written.c_str());
-    if (existed) {
+    if (!anonymous) ::unlink(written.c_str());
+    if (written != to) {
       std::string folder, name;
       SplitParent(to, folder, name);
       cache_.erase(folder);  // the temporary file moved the folder's time
@@ -836,12 +874,10 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
   const bool existed = ::lstat(resolved.c_str(), &old) == 0;
   FolderChange change(*this, resolved);
 
-  static unsigned counter = 0;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = JoinPath(folder, "." + name + "." + std::to_string(::getpid()) + "-" +
-                                std::to_string(++counter) + ".tmp");
+    temp = JoinPath(folder, TempNameBeside(name, ProcessId(), ++tempCounter_, ".tmp"));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return Errno();
   }
@@ -861,7 +897,8 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
     return error;
   }
   change.Added();
-  return {};
+  // The rename itself must survive a power cut, or the old file would come back.
+  return FlushFolder(folder.empty() ? "." : folder);
 }
 
 OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
@@ -876,6 +913,97 @@ OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
   if (::close(fd) != 0 && !error) error = Errno();
   if (!existed) change.Added();
   return error;
+}
+
+OsError PosixOs::SameContents(const std::string& a, const std::string& b, bool& same) {
+  ++call_;
+  same = false;
+  const int fa = ::open(ResolveName(a).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fa < 0) return Errno();
+  const int fb = ::open(ResolveName(b).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fb < 0) {
+    const OsError error = Errno();
+    ::close(fa);
+    return error;
+  }
+  OsError error;
+  std::vector<char> bufA(1 << 16);
+  std::vector<char> bufB(1 << 16);
+  const auto fill = [](int fd, std::vector<char>& buf, size_t& got) -> int {
+    got = 0;
+    while (got < buf.size()) {
+      const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return 0;
+  };
+  while (true) {
+    size_t gotA = 0;
+    size_t gotB = 0;
+    int code = fill(fa, bufA, gotA);
+    if (code == 0) code = fill(fb, bufB, gotB);
+    if (code != 0) {
+      error = OsError{code};
+      break;
+    }
+    if (gotA != gotB || std::memcmp(bufA.data(), bufB.data(), gotA) != 0) break;
+    if (gotA == 0) {
+      same = true;
+      break;
+    }
+  }
+  ::close(fa);
+  ::close(fb);
+  return error;
+}
+
+// --- durability and locking ---------------------------------------------------------------
+
+OsError PosixOs::FlushFolder(const std::string& path) {
+  ++call_;
+  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  OsError error;
+  if (::fsync(fd) != 0) error = Errno();
+  ::close(fd);
+  return error;
+}
+
+OsError PosixOs::FlushVolume(const std::string& path) {
+  ++call_;
+  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  OsError error;
+  if (::syncfs(fd) != 0) error = Errno();
+  ::close(fd);
+  return error;
+}
+
+OsError PosixOs::TryLockFile(const std::string& path, intptr_t& handle) {
+  ++call_;
+  handle = -1;
+  const int fd = ::open(ResolveName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return Errno();
+  // flock belongs to the open file: a second open in this process is refused as well,
+  // and the lock goes with the process.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const OsError error = Errno();
+    ::close(fd);
+    return error;
+  }
+  handle = fd;
+  return {};
+}
+
+void PosixOs::UnlockFile(intptr_t handle) {
+  if (handle < 0) return;
+  ::flock(static_cast<int>(handle), LOCK_UN);
+  ::close(static_cast<int>(handle));
 }
 
 // --- environment -------------------------------------------------------------------------

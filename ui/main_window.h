@@ -103,6 +103,9 @@ class T_Zep : public QWidget {
 
   // Runs a step that may meet a file error; returns the error's text, if any.
   static std::optional<std::string> Attempt(const std::function<void()>& step);
+  // Attempt, as one operation on the mods folder: under its lock, on fresh state, after
+  // finishing what an interrupted run left.
+  std::optional<std::string> Operate(const std::function<void()>& step);
   static void ShowError(const std::optional<std::string>& error);
   void ShowConflicts();
 

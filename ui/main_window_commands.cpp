@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "engine/mods_handler.h"
+#include "engine/operation_scope.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/prompts.h"
@@ -45,6 +46,15 @@ std::optional<std::string> T_Zep::Attempt(const std::function<void()>& step) {
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
+}
+
+std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
+  return Attempt([&] {
+    // One operation at a time per mods folder, on fresh state, after recovery.
+    OperationScope operation(*ModsHandler);
+    if (!operation.held()) throw EFileError(operation.error());
+    step();
+  });
 }
 
 // A file error ends the operation in progress; the user sees its message, and the
@@ -90,7 +100,7 @@ void T_Zep::ShowConflicts() {
 void T_Zep::BT1Click() {
   LogC("");
   SetBusy(true);
-  const auto error = Attempt([this] {
+  const auto error = Operate([this] {
     const int count = LB_DMods->count();
     for (int i = 0; i < count; ++i) {
       if (!LB_DMods->item(i)->isSelected()) continue;
@@ -107,7 +117,7 @@ void T_Zep::BT1Click() {
 void T_Zep::BT2Click() {
   LogC("");
   SetBusy(true);
-  const auto error = Attempt([this] {
+  const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = count - 1; i >= 0; --i) {
       if (LB_AMods->item(i)->isSelected()) {
@@ -124,7 +134,7 @@ void T_Zep::BT2Click() {
 void T_Zep::SB4Click() {
   LogC("");
   SetBusy(true);
-  const auto error = Attempt([this] {
+  const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = 0; i < count; ++i) {
       if (LB_AMods->item(i)->isSelected()) {
@@ -142,7 +152,7 @@ void T_Zep::bT3Click() {
   if (!ConfirmWarning("Deactivate ALL Mods?", "Warning")) return;
   LogC("");
   SetBusy(true);
-  const auto error = Attempt([this] { ModsHandler->ModRemoveAll(); });
+  const auto error = Operate([this] { ModsHandler->ModRemoveAll(); });
   SetBusy(false);
   ShowError(error);
   RefreshLists(false, false);

@@ -28,7 +28,7 @@ void T_Zep::RunGroupCommand(bool busy, bool rescan,
   const std::string name = GroupText();
   if (name.empty()) return;
   if (busy) SetBusy(true);
-  const auto error = Attempt([&] { op(name); });
+  const auto error = Operate([&] { op(name); });
   if (busy) SetBusy(false);
   ShowError(error);
   RefreshLists(rescan, false);
@@ -67,7 +67,7 @@ void T_Zep::SB_GrSelSaveClick() {
     value += QuoteName(LB_AMods->item(i)->text().toStdString());
   }
   if (value.empty() && !ConfirmStop("Delete Group \"" + key + "\" ?", "Warning")) return;
-  const auto error = Attempt([&] {
+  const auto error = Operate([&] {
     TIniFile ini(ModsIniFile);
     if (!value.empty()) {
       ini.WriteString(kGroupsSection, key, value);
@@ -86,7 +86,7 @@ void T_Zep::SB_GrShowClick() {
   const std::string key = GroupKey();
   if (key.empty()) return;
   std::string value;
-  const auto error = Attempt([&] {
+  const auto error = Operate([&] {
     TIniFile ini(ModsIniFile);
     value = ini.ReadString(kGroupsSection, key, "");
   });

@@ -31,7 +31,7 @@ void T_Zep::Options1Click() {
   const std::string fn = CurrentAvailableMod();
   if (fn.empty()) return;
   const QPoint at = QCursor::pos() - QPoint(10, 10);
-  const auto error = Attempt([&] {
+  const auto error = Operate([&] {
     if (ModsHandler->ModOptions(fn, at.x(), at.y()) > 0) ModsHandler->ModOptSave(fn);
   });
   ShowError(error);
@@ -43,7 +43,7 @@ void T_Zep::RenameMod1Click() {
   std::string tn;
   GetValidName("Change Mod Name", "New name for \"" + fn + "\"", fn, tn);
   if (tn.empty() || tn == fn) return;
-  const auto error = Attempt([&] { ModsHandler->ModRename(fn, tn); });
+  const auto error = Operate([&] { ModsHandler->ModRename(fn, tn); });
   ShowError(error);
   RefreshLists(true, false);
 }
@@ -52,7 +52,7 @@ void T_Zep::DeleteMod1Click() {
   const std::string fn = CurrentAvailableMod();
   if (fn.empty()) return;
   if (!ConfirmStop("Delete Mod \"" + fn + "\" ???", "Warning. Are you SURE?")) return;
-  const auto error = Attempt([&] { ModsHandler->ModDelete(fn); });
+  const auto error = Operate([&] { ModsHandler->ModDelete(fn); });
   ShowError(error);
   RefreshLists(true, false);
 }
@@ -67,7 +67,7 @@ void T_Zep::SB_NewModClick() {
   std::string name;
   GetValidName("Create new mod directory", "New name for mod: ", "", name);
   if (name.empty()) return;
-  const auto error = Attempt([&] {
+  const auto error = Operate([&] {
     const std::string folder = ModsHandler->SourceRoot + name;
     if (!DirectoryExists(folder)) LogCreateDir(folder);
   });

@@ -21,6 +21,8 @@ void T_Zep::FormCreate() {
   OptForm = OptFormOwned;
   LogProc = [this](const std::string& line) { Log(line); };
   setWindowTitle(QString::fromStdString(" Korvane [" + gameFolder_ + "]"));
+  // What an interrupted run left is finished or undone before anything else, in view.
+  ShowError(Operate([] {}));
   RefreshLists(false, false);
   appStarted_ = true;
 }
@@ -62,7 +64,7 @@ void T_Zep::FormShow() {
   if (HasSwitch('U')) {
     batchRun_ = true;
     SetBusy(true);
-    const auto error = Attempt([this] { ModsHandler->ModUpdateAll(); });
+    const auto error = Operate([this] { ModsHandler->ModUpdateAll(); });
     SetBusy(false);
     ShowError(error);
     // The program ends as soon as the window has been shown (BatchRun); the window

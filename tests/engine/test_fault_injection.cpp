@@ -163,8 +163,10 @@ TEST_P(EveryCall, FailedActivationIsUndone) {
 TEST_P(EveryCall, FailedDeactivationKeepsAnHonestLog) {
   Lay(GetParam().flags);
   ASSERT_EQ(handler.ModInstall("M"), 0);
-  // Edited in the game: with update flags the edit moves into the mod first.
-  tmp.Write("game/data/y.txt", "edited y");
+  // Edited in the game: with update flags the edit moves into the mod first. Without them
+  // the edited file would not be the mod's any more, and would stay.
+  const bool carried = (GetParam().flags & ModFlag::UpdateChanged) != 0;
+  if (carried) tmp.Write("game/data/y.txt", "edited y");
   const int calls = CountChangingCalls([&] { ASSERT_EQ(handler.ModRemove("M"), 0); });
   ASSERT_GT(calls, 5);
   const std::string editedY = ModText("M", "data/y.txt");
@@ -173,7 +175,7 @@ TEST_P(EveryCall, FailedDeactivationKeepsAnHonestLog) {
     const std::string when = "fault at call " + std::to_string(n);
     tmp.Write("game/MODS/M/data/y.txt", "mod y");
     ASSERT_EQ(handler.ModInstall("M"), 0) << when;
-    tmp.Write("game/data/y.txt", "edited y");
+    if (carried) tmp.Write("game/data/y.txt", "edited y");
     bool failed = false;
     {
       FaultyOs os;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/forwarding_os.h"
 #include "fixtures/game_fixture.h"
 #include "support/os.h"
 
@@ -12,51 +13,19 @@ namespace {
 
 // The native layer, except that no folder can be renamed or created: a move fails
 // whichever way it is tried.
-class NoMoveOs : public OsLayer {
+class NoMoveOs : public ForwardingOs {
  public:
-  std::string Resolve(const std::string& p) override { return base_.Resolve(p); }
-  OsError Stat(const std::string& p, FileStat& out) override { return base_.Stat(p, out); }
-  OsError ListDir(const std::string& d, std::vector<FileStat>& out) override {
-    return base_.ListDir(d, out);
-  }
   OsError CreateDir(const std::string&) override { return OsError{EACCES}; }
-  OsError RemoveDir(const std::string& p) override { return base_.RemoveDir(p); }
-  OsError DeleteFile(const std::string& p) override { return base_.DeleteFile(p); }
   OsError Rename(const std::string& src, const std::string& dst, bool replace) override {
     // The settings file is replaced through WriteFileAtomic; any other rename is a move.
     (void)src, (void)dst, (void)replace;
     return OsError{EACCES};
-  }
-  OsError HardLink(const std::string& e, const std::string& n) override {
-    return base_.HardLink(e, n);
-  }
-  OsError SetModTime(const std::string& p, int64_t t) override { return base_.SetModTime(p, t); }
-  OsError SetAttribs(const std::string& p, uint32_t a) override { return base_.SetAttribs(p, a); }
-  OsError ReadFile(const std::string& p, std::string& data) override {
-    return base_.ReadFile(p, data);
   }
   OsError CopyContents(const std::string& s, const std::string& d, bool& sourceFailed) override {
     sourceFailed = false;
     (void)s, (void)d;
     return OsError{EACCES};
   }
-  OsError CreateNewFile(const std::string& p, const std::string& data) override {
-    return base_.CreateNewFile(p, data);
-  }
-  OsError WriteFileAtomic(const std::string& p, const std::string& data) override {
-    return base_.WriteFileAtomic(p, data);
-  }
-  OsError AppendFile(const std::string& p, const std::string& data) override {
-    return base_.AppendFile(p, data);
-  }
-  std::string CurrentDir() override { return base_.CurrentDir(); }
-  std::string TempFolder() override { return base_.TempFolder(); }
-  int64_t NowUtcNs() override { return base_.NowUtcNs(); }
-  uint32_t ProcessId() override { return base_.ProcessId(); }
-  void OpenInFileBrowser(const std::string& p) override { base_.OpenInFileBrowser(p); }
-
- private:
-  OsLayer& base_ = NativeOs();
 };
 
 class RenameDelete : public GameFixture {

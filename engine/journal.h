@@ -1,0 +1,80 @@
+// The write-ahead journal: before an operation makes its first change to the game or
+// mods folder it writes, durably, what it is about to do, with the facts needed to finish
+// or undo it from whatever state the disk is in; after its last change the journal goes.
+// A later run that finds a journal finishes or undoes the operation (recovery.cpp).
+//
+// The file is text of our own, one fact per line, fields separated by a tab:
+//   korvane journal 1
+//   op <TAB> activate | deactivate | update | rename | delete
+//   mod <TAB> name            pid <TAB> process id        to <TAB> new name (rename)
+//   stamp <TAB> the mod's activation stamp when the operation began
+//   folder <TAB> rel          a game folder the activation creates
+//   file <TAB> backup <TAB> size <TAB> mtime ns <TAB> volume <TAB> file id <TAB> rel
+//                             a file the activation places; backup is 1 when a game file
+//                             stood there and goes to the backup folder first
+//   remfile <TAB> rel         a game file a removal marker moves to the backup folder
+//   prior <TAB> line          the mod's install log before the activation
+//   backed <TAB> rel          a logged file whose backup existed when the operation began
+//   step <TAB> name           a point the operation has passed ("synced")
+//   line <TAB> line           the install log in memory at that point
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct JournalFile {
+  std::string rel;
+  bool backup = false;  // a game file stood there and was to be backed up
+  int64_t size = 0;     // what the mod places: size and time (a copy keeps both) ...
+  int64_t mtimeNs = 0;
+  uint64_t volume = 0;  // ... and the file's identity (a hard link shares it)
+  uint64_t fileId = 0;
+};
+
+struct Journal {
+  std::string op;
+  std::string mod;
+  std::string to;
+  uint32_t pid = 0;
+  uint32_t stamp = 0xFFFFFFFF;
+  std::vector<std::string> folders;
+  std::vector<JournalFile> files;
+  std::vector<std::string> remfiles;
+  std::vector<std::string> prior;
+  std::vector<std::string> backed;
+  std::vector<std::string> steps;
+  std::vector<std::string> lines;
+
+  bool Reached(const std::string& step) const;
+};
+
+namespace JournalOp {
+inline constexpr const char* Activate = "activate";
+inline constexpr const char* Deactivate = "deactivate";
+inline constexpr const char* Update = "update";
+inline constexpr const char* Rename = "rename";
+inline constexpr const char* Delete = "delete";
+}  // namespace JournalOp
+
+namespace JournalStep {
+inline constexpr const char* Synced = "synced";    // a deactivation's update worker is done
+inline constexpr const char* Decided = "decided";  // an update knows every line it adds
+}  // namespace JournalStep
+
+// The journal's file in a mods folder (sourceRoot ends with a delimiter).
+std::string JournalPath(const std::string& sourceRoot);
+
+std::string FormatJournal(const Journal& journal);
+// Throws EFileError naming the file when the text is not a journal this version reads.
+Journal ParseJournal(const std::string& text, const std::string& fileName);
+
+// Writes the journal durably (file and folder flushed). Throws EFileError on failure:
+// an operation that cannot record what it is about to do does not begin.
+void WriteJournal(const std::string& sourceRoot, const Journal& journal);
+// Reads the journal of a mods folder; false when there is none.
+bool ReadJournal(const std::string& sourceRoot, Journal& journal);
+// Removes the journal; a failure is logged, not thrown. Its removal need not be durable: a
+// journal that comes back after a power cut describes an operation whose end state
+// recovery recognises as reached.
+void RemoveJournal(const std::string& sourceRoot);

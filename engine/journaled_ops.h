@@ -1,0 +1,44 @@
+// The parts of the journaled operations that recovery runs as well: an interrupted
+// operation is finished or undone by the same code that does it or undoes it in a run
+// that does not crash.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "engine/journal.h"
+#include "engine/mods_handler.h"
+
+// Undoes an activation from its journal, whatever part of it reached the disk: the files
+// it placed go (only those provably its own), the backups go back, the folders it made
+// go when empty, and the mod's log, dependencies and stamp are as before. Throws
+// EFileError when a file cannot be put back; the journal then stays for a later run.
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal);
+
+// The deactivation after its checks: the update worker (moving), the log replay, and
+// the mod's log, dependencies and stamp. With the step "synced" in the journal the worker
+// has run and journal.lines is the log it left; resumed says an interrupted run did part
+// of the work. Throws EFileError with the mod left active and its log listing what it
+// still has in place.
+void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed);
+
+// The update after its checks, up to and including the new stamp. When resumed, lines
+// whose backup journal.backed lists but which is gone went back in the interrupted run:
+// they are dropped before anything else.
+void RunUpdate(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed);
+
+// The settings of a renamed mod follow its folder: its flags and its group memberships.
+// Returns the flags it carried (0: none stored).
+int32_t MoveModSettings(const std::string& modsIniFile, const std::string& from,
+                        const std::string& to);
+
+// A deleted mod's flags go, then its folder with everything in it.
+void DeleteModFolder(const std::string& modsIniFile, const std::string& folder,
+                     const std::string& fn);
+
+// Deletes the temporary files that process pid left in folder (and below it, with
+// recurse): a copy or a settings file it was writing when it was killed.
+void RemoveTempFilesOf(const std::string& folder, uint32_t pid, bool recurse);
+
+// The folded paths of a journal's list.
+std::unordered_set<std::string> FoldedSet(const std::vector<std::string>& paths);

@@ -1,0 +1,60 @@
+#include "engine/operation_scope.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "engine/journal.h"
+#include "support/os.h"
+
+std::string LockPath(const std::string& sourceRoot) { return sourceRoot + "korvane.lock"; }
+
+std::string ModsFolderState(const TModsHandler& handler) {
+  std::string state;
+  for (const std::string& path : {ModsIniFile, handler.ModsLogPath, handler.SourceRoot,
+                                  JournalPath(handler.SourceRoot)}) {
+    FileStat st;
+    if (!Os().Stat(path, st).ok()) {
+      state += "-;";
+      continue;
+    }
+    // A replaced file is a new file: its identity changes even when size and time agree.
+    state += std::to_string(st.fileId) + ":" + std::to_string(st.size) + ":" +
+             std::to_string(st.mtimeNs) + ";";
+  }
+  return state;
+}
+
+OperationScope::OperationScope(TModsHandler& handler, int waitMs) : handler_(handler) {
+  const std::string path = LockPath(handler.SourceRoot);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  OsError error;
+  for (;;) {
+    error = Os().TryLockFile(path, handle_);
+    if (error.ok() || (error.code != EWOULDBLOCK && error.code != EAGAIN)) break;
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!error.ok()) {
+    handle_ = -1;
+    error_ = error.code == EWOULDBLOCK || error.code == EAGAIN
+                 ? "Another Korvane is changing the mods in \"" + handler.SourceRoot +
+                       "\". Try again when it has finished."
+                 : "Cannot lock \"" + path + "\": " + error.Message() + ".";
+    return;
+  }
+  try {
+    if (ModsFolderState(handler) != handler.SeenState) handler.ScanSource();
+    handler.Recover();
+  } catch (...) {
+    Os().UnlockFile(handle_);
+    handle_ = -1;
+    throw;
+  }
+}
+
+OperationScope::~OperationScope() {
+  if (handle_ < 0) return;
+  handler_.SeenState = ModsFolderState(handler_);
+  Os().UnlockFile(handle_);
+}

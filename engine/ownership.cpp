@@ -1,0 +1,78 @@
+#include "engine/ownership.h"
+
+#include "support/paths.h"
+
+JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile) {
+  JournalFile facts;
+  facts.rel = rel;
+  facts.size = modFile.size;
+  facts.mtimeNs = modFile.mtimeNs;
+  facts.volume = modFile.volume;
+  facts.fileId = modFile.fileId;
+  return facts;
+}
+
+namespace {
+
+bool SameFacts(const FileStat& game, const JournalFile& placed) {
+  if (placed.fileId != 0 && game.fileId == placed.fileId && game.volume == placed.volume) {
+    return true;
+  }
+  return game.size == placed.size && game.mtimeNs == placed.mtimeNs;
+}
+
+}  // namespace
+
+bool IsPlacedFile(const std::string& game, const std::string& modFile) {
+  FileStat g;
+  FileStat m;
+  if (!Os().Stat(game, g).ok() || !g.isRegular()) return false;
+  if (!Os().Stat(modFile, m).ok()) return false;
+  std::string modPath = modFile;
+  // A link inside the mod was placed as the file it points to.
+  if (m.isLink() && (!Os().RealPath(modFile, modPath).ok() || !Os().Stat(modPath, m).ok())) {
+    return false;
+  }
+  if (!m.isRegular()) return false;
+  if (SameFacts(g, PlacedFacts(std::string(), m))) return true;
+  // A copy whose time was changed since (a tool touched it) is still the mod's when it
+  // holds the mod's bytes.
+  if (g.size != m.size) return false;
+  bool same = false;
+  return Os().SameContents(game, modPath, same).ok() && same;
+}
+
+bool IsPlacedFile(const std::string& game, const JournalFile& placed) {
+  FileStat g;
+  return Os().Stat(game, g).ok() && g.isRegular() && SameFacts(g, placed);
+}
+
+std::string BackupPathFor(const std::string& backupRoot, const std::string& rel,
+                          const std::string& onDiskName, const std::string& suffix) {
+  return backupRoot + ExtractFilePath(rel) + onDiskName + suffix;
+}
+
+std::string RestoreTargetFor(const std::string& gameRoot, const std::string& backupRoot,
+                             const std::string& rel, const std::string& suffix) {
+  FileStat backup;
+  if (!Os().Stat(backupRoot + rel + suffix, backup).ok() || backup.isDir()) return {};
+  std::string name = ExtractFileName(backup.name);
+  if (name.size() <= suffix.size()) return {};
+  name.resize(name.size() - suffix.size());
+  return gameRoot + ExtractFilePath(rel) + name;
+}
+
+bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
+  for (size_t at = rel.find(PathDelim); at != std::string::npos;
+       at = rel.find(PathDelim, at + 1)) {
+    const std::string folder = root + rel.substr(0, at);
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) {
+      uint32_t kind = 0;
+      const bool link = Os().Probe(folder, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
+      known = folders_.emplace(folder, link).first;
+    }
+    if (known->second) return true;
+  }
+  return false;
+}

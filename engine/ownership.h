@@ -1,0 +1,39 @@
+// What Korvane may touch: a game file is deleted or replaced only when it is provably the
+// file a mod placed; a path is acted on only when no folder on its way is a link; a
+// backup goes back under the game file's own spelling.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/journal.h"
+#include "support/os.h"
+
+// The facts of what a mod places from modFile: its size, time and file identity.
+JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile);
+
+// Whether game (a path in the game folder) is the file placed from modFile: the same
+// file (a hard link), or a copy of it (same size and last-write time, which copies keep;
+// failing that, the same bytes). False when either is missing or not a plain file.
+bool IsPlacedFile(const std::string& game, const std::string& modFile);
+// The same against facts recorded before the file was placed.
+bool IsPlacedFile(const std::string& game, const JournalFile& placed);
+
+// The backup of the game file at rel for the mod with this suffix ("." + mod name): the
+// file name is the one on disk, so that the original goes back under its own spelling.
+std::string BackupPathFor(const std::string& backupRoot, const std::string& rel,
+                          const std::string& onDiskName, const std::string& suffix);
+// Where a backup goes back to: the game folder of rel, with the backup's own file name
+// (as on disk) less the suffix. Empty when no backup of rel exists.
+std::string RestoreTargetFor(const std::string& gameRoot, const std::string& backupRoot,
+                             const std::string& rel, const std::string& suffix);
+
+// Tells whether a relative path reaches through a symbolic link (or any reparse point)
+// below a root: each folder on its way is looked at once per guard.
+class LinkGuard {
+ public:
+  bool Crosses(const std::string& root, const std::string& rel);
+
+ private:
+  std::unordered_map<std::string, bool> folders_;  // full folder path -> is a link
+};

@@ -1,0 +1,108 @@
+// Recovery: an operation that was interrupted (the process killed, the power cut) left
+// its journal; the next run finishes or undoes it before doing anything else.
+#include <set>
+
+#include "engine/journal.h"
+#include "engine/journaled_ops.h"
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "support/file_utils.h"
+#include "support/ini_file.h"
+#include "support/os.h"
+#include "support/paths.h"
+
+std::unordered_set<std::string> FoldedSet(const std::vector<std::string>& paths) {
+  std::unordered_set<std::string> folded;
+  folded.reserve(paths.size());
+  for (const std::string& path : paths) folded.insert(FoldCase(path));
+  return folded;
+}
+
+void RemoveTempFilesOf(const std::string& folder, uint32_t pid, bool recurse) {
+  std::vector<FileStat> entries;
+  if (!Os().ListDir(IncludeTrailingPathDelimiter(folder), entries).ok()) return;
+  for (const FileStat& entry : entries) {
+    const std::string full = IncludeTrailingPathDelimiter(folder) + entry.name;
+    if (entry.isDir()) {
+      if (recurse && !entry.isLink()) RemoveTempFilesOf(full, pid, true);
+    } else if (IsTempNameOf(entry.name, pid)) {
+      LogDeleteFile(full);
+    }
+  }
+}
+
+namespace {
+
+// A record for a mod whose folder is gone: enough to put back what its journal names.
+ModsRec& RecordFor(TModsHandler& handler, const std::string& name, ModsRec& stray) {
+  const int32_t index = handler.FindMod(name);
+  if (index >= 0) return handler.AllMods[static_cast<size_t>(index)];
+  stray.Name = name;
+  stray.SourceFP = handler.SourceRoot + name + PathDelim;
+  stray.LogFile = handler.ModsLogPath + name + " install.log";
+  return stray;
+}
+
+}  // namespace
+
+int32_t TModsHandler::Recover() {
+  Journal journal;
+  if (!ReadJournal(SourceRoot, journal)) return 0;
+  const std::string& name = journal.mod;
+  SendLog("Recovering: an interrupted " + journal.op + " of " + name);
+
+  // Temporary files the interrupted run was writing are never taken for a mod's files.
+  RemoveTempFilesOf(SourceRoot + name, journal.pid, true);
+  RemoveTempFilesOf(SourceRoot, journal.pid, false);
+  RemoveTempFilesOf(ModsLogPath, journal.pid, false);
+  if (journal.op == JournalOp::Activate) {
+    std::set<std::string> folders;
+    for (const JournalFile& file : journal.files) folders.insert(ExtractFilePath(file.rel));
+    for (const std::string& folder : folders) {
+      RemoveTempFilesOf(ActivePath + folder, journal.pid, false);
+    }
+  }
+
+  ModsRec stray;
+  ModsRec& mod = RecordFor(*this, name, stray);
+  if (journal.op == JournalOp::Activate) {
+    if (mod.Active()) {
+      SendLog("Recovering: the activation of " + name + " had finished");
+    } else {
+      SendLog("Recovering: undoing the activation of " + name);
+      UndoActivation(*this, mod, journal);
+    }
+  } else if (journal.op == JournalOp::Deactivate) {
+    if (!mod.Active()) {
+      SendLog("Recovering: the deactivation of " + name + " had finished");
+    } else {
+      SendLog("Recovering: finishing the deactivation of " + name);
+      FinishRemoval(*this, mod, journal, true);
+    }
+  } else if (journal.op == JournalOp::Update) {
+    if (!mod.Active() || mod.Status != journal.stamp) {
+      SendLog("Recovering: the update of " + name + " had finished");
+    } else {
+      SendLog("Recovering: finishing the update of " + name);
+      RunUpdate(*this, mod, journal, true);
+    }
+  } else if (journal.op == JournalOp::Rename) {
+    if (DirectoryExists(SourceRoot + journal.to) && !DirectoryExists(SourceRoot + name)) {
+      SendLog("Recovering: finishing the rename of " + name + " to " + journal.to);
+      MoveModSettings(ModsIniFile, name, journal.to);
+    } else {
+      SendLog("Recovering: " + name + " keeps its name");
+    }
+  } else if (journal.op == JournalOp::Delete) {
+    if (PathExists(SourceRoot + name)) {
+      SendLog("Recovering: finishing the deletion of " + name);
+      DeleteModFolder(ModsIniFile, SourceRoot + name, name);
+    }
+  } else {
+    SendLog("Recovering: unknown operation \"" + journal.op + "\", nothing done");
+  }
+  RemoveJournal(SourceRoot);
+  SendLog("Recovering: done");
+  ScanSource();
+  return 1;
+}
