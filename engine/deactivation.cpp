@@ -8,12 +8,27 @@
 #include "engine/log_replay.h"
 #include "engine/mod_sync.h"
 #include "engine/mods_handler.h"
+#include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/os.h"
 #include "support/paths.h"
 #include "support/prompts.h"
 
 namespace {
+
+// The logged files that are gone from the game folder before anything moves: the ones the
+// user deleted there.
+std::vector<std::string> GonePaths(const TModsHandler& handler, const ModsRec& mod,
+                                   LineGate& gate) {
+  std::vector<std::string> gone;
+  std::string path;
+  for (const std::string& line : mod.InstLog) {
+    if (gate.Kind(line, path) == LogLineKind::Plain && !FileExists(handler.ActivePath + path)) {
+      gone.push_back(path);
+    }
+  }
+  return gone;
+}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -42,6 +57,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   journal.stamp = mod.Status;
   LineGate gate(*this, SourcePath, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
+  if (mod.Flags & ModFlag::RemoveDeleted) journal.gone = GonePaths(*this, mod, gate);
   WriteJournal(SourceRoot, journal);
   FinishRemoval(*this, mod, journal, false);
   RemoveJournal(SourceRoot);
@@ -60,15 +76,9 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
     } else if (mod.Flags & ModFlag::AnyUpdate) {
       // Files the interrupted run moved into the mod are gone from the game folder: taken
       // for files the user deleted there, they would be deleted from the mod as well.
-      const uint32_t flags = mod.Flags;
-      if (resumed) mod.Flags &= ~ModFlag::RemoveDeleted;
-      try {
-        SyncModSource(handler, fn, true, sync);
-      } catch (...) {
-        mod.Flags = flags;
-        throw;
-      }
-      mod.Flags = flags;
+      const std::unordered_set<std::string> gone = FoldedSet(journal.gone);
+      if (resumed) sync.deletable = &gone;
+      SyncModSource(handler, fn, true, sync);
       journal.steps.push_back(JournalStep::Synced);
       journal.lines = mod.InstLog;
       WriteJournal(handler.SourceRoot, journal);

@@ -58,6 +58,7 @@ std::string FormatJournal(const Journal& j) {
   for (const std::string& rel : j.remfiles) add("remfile", rel);
   for (const std::string& line : j.prior) add("prior", line);
   for (const std::string& rel : j.backed) add("backed", rel);
+  for (const std::string& rel : j.gone) add("gone", rel);
   for (const std::string& step : j.steps) add("step", step);
   for (const std::string& line : j.lines) add("line", line);
   return out;
@@ -113,6 +114,8 @@ Journal ParseJournal(const std::string& text, const std::string& fileName) {
       j.prior.push_back(value);
     } else if (key == "backed") {
       j.backed.push_back(value);
+    } else if (key == "gone") {
+      j.gone.push_back(value);
     } else if (key == "step") {
       j.steps.push_back(value);
     } else if (key == "line") {

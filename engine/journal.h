@@ -15,6 +15,7 @@
 //   remfile <TAB> rel         a game file a removal marker moves to the backup folder
 //   prior <TAB> line          the mod's install log before the activation
 //   backed <TAB> rel          a logged file whose backup existed when the operation began
+//   gone <TAB> rel            a logged file missing from the game folder when it began
 //   step <TAB> name           a point the operation has passed ("synced")
 //   line <TAB> line           the install log in memory at that point
 #pragma once
@@ -43,6 +44,7 @@ struct Journal {
   std::vector<std::string> remfiles;
   std::vector<std::string> prior;
   std::vector<std::string> backed;
+  std::vector<std::string> gone;
   std::vector<std::string> steps;
   std::vector<std::string> lines;
 

@@ -12,6 +12,10 @@
 struct SyncJournal {
   std::unordered_set<std::string> adopted;  // lines appended for game files
   std::unordered_set<std::string> settled;  // of those, the ones now in the mod folder
+  // Folded paths whose mod copy may be deleted because the game file is gone; null: any.
+  // A resumed deactivation names the files that were gone before it began: the others
+  // were moved into the mod by the interrupted run.
+  const std::unordered_set<std::string>* deletable = nullptr;
 };
 
 // ModSyncSource for the mod at handler.ModIndex. decided, when set, is called once the

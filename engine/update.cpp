@@ -152,7 +152,11 @@ class Worker {
       const std::string modCopy = h_.SourcePath + path;
       const bool adopted = journal_.adopted.count(line) != 0;
       const bool moveWanted = (w_ & ModFlag::MoveInstead) && !adopted && MoveWanted(game, modCopy);
-      SyncFile(game, modCopy, w_);
+      uint32_t flags = w_;
+      if (journal_.deletable != nullptr && journal_.deletable->count(FoldCase(path)) == 0) {
+        flags &= ~ModFlag::RemoveDeleted;
+      }
+      SyncFile(game, modCopy, flags);
       // A move that did not happen fails silently below; going on would let the replay
       // delete the game copy, the only one that holds the user's changes.
       if (moveWanted && FileExists(game)) {

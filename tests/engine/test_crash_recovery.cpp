@@ -1,0 +1,304 @@
+// The process killed at every disk change of an operation, then started again: recovery
+// leaves the game and mods folders as before the operation or as after it, and a
+// deactivation of everything brings back every original game file, byte for byte, with
+// its name and time.
+//
+// A child process runs the operation with an OS layer that ends the process at its N-th
+// changing call; the parent then starts afresh as the next run of the program would.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/journal.h"
+#include "engine/log_ops.h"
+#include "engine/mods_handler.h"
+#include "engine/operation_scope.h"
+#include "fixtures/faulty_os.h"
+#include "fixtures/temp_folder.h"
+#include "support/os.h"
+#include "support/prompts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr int KilledStatus = 77;
+constexpr int64_t Second = 1'000'000'000;
+constexpr int64_t GameTime = 1'600'000'000 * Second;  // 2020: before any activation
+constexpr int64_t LaterTime = 1'900'000'000 * Second;  // 2030: after any activation
+
+// Every question answered OK: the conflicts and missing group members of the scenarios.
+class YesPrompts : public Prompts {
+ public:
+  void ErrorBox(const std::string&) override {}
+  bool ConfirmStop(const std::string&, const std::string&) override { return true; }
+  bool ConfirmWarning(const std::string&, const std::string&) override { return true; }
+  bool InputBox(const std::string&, const std::string&, std::string&) override { return false; }
+  uint32_t UpdateOptions(uint32_t flags, bool, int, int) override { return flags; }
+};
+
+void Write(const fs::path& file, const std::string& content, int64_t mtimeNs) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+  const timespec times[2] = {{0, UTIME_OMIT}, {mtimeNs / Second, mtimeNs % Second}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int64_t MtimeNs(const fs::path& file) {
+  struct stat st {};
+  ::lstat(file.c_str(), &st);
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * Second + st.st_mtim.tv_nsec;
+}
+
+// "path=content@time" of every file and "path/" of every folder below root, sorted,
+// leaving out the names skip holds (relative paths). Install logs go without their time.
+Strings Snapshot(const fs::path& root, const std::vector<std::string>& skip) {
+  Strings out;
+  if (!fs::exists(root)) return out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = fs::relative(it->path(), root).generic_string();
+    if (std::find(skip.begin(), skip.end(), rel) != skip.end()) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_directory()) {
+      out.push_back(rel + "/");
+    } else if (rel.rfind("!INSTLOGS/", 0) == 0) {
+      out.push_back(rel + "=" + Read(it->path()));  // written now: its time tells nothing
+    } else {
+      out.push_back(rel + "=" + Read(it->path()) + "@" + std::to_string(MtimeNs(it->path())));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct State {
+  Strings game;  // the game folder outside the mods folder
+  Strings mods;  // the mods folder but for the settings file and the lock
+  Strings records;  // "name active deps" of each mod, as a fresh scan sees them
+  bool operator==(const State&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const State& s) {
+  for (const auto* part : {&s.game, &s.mods, &s.records}) {
+    for (const std::string& line : *part) os << "  " << line << "\n";
+    os << "  --\n";
+  }
+  return os;
+}
+
+struct Scenario {
+  const char* name;
+  // Lays out files and runs what comes before the operation.
+  std::function<void(const fs::path& game, TModsHandler& handler)> setup;
+  std::function<void(TModsHandler& handler)> operation;
+  // Whether the operation is one step (its state is before or after it, never between).
+  bool atomic = true;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+class CrashRecovery : public ::testing::TestWithParam<Scenario> {
+ protected:
+  void SetUp() override { LogProc = [this](const std::string& line) { log.push_back(line); }; }
+  void TearDown() override { LogProc = nullptr; }
+
+  // A fresh copy of the scenario's folders, set up; returns the game folder.
+  fs::path Lay(const std::string& name, Strings* original) {
+    const fs::path game = fs::path(tmp.path()) / name / "game";
+    const fs::path g = game;
+    Write(g / "data/x.txt", "game x", GameTime);
+    Write(g / "data/y.txt", "game y", GameTime + Second);
+    Write(g / "data/old.cfg", "game old", GameTime + 2 * Second);
+    Write(g / "data/textures/rock.dds", "game rock", GameTime + 3 * Second);
+    Write(g / "top.txt", "game top", GameTime + 4 * Second);
+    if (original != nullptr) *original = GameView(game);
+
+    const fs::path m = game / "MODS";
+    Write(m / "A/data/x.txt", "A x", GameTime + 10 * Second);
+    Write(m / "A/data/old.cfg-remove", "", GameTime + 11 * Second);
+    Write(m / "A/data/new/sub/n.txt", "A n", GameTime + 12 * Second);
+    Write(m / "A/Data/Textures/Rock.DDS", "A rock", GameTime + 13 * Second);
+    Write(m / "A/top.txt", "A top", GameTime + 14 * Second);
+    Write(m / "B/data/y.txt", "B y", GameTime + 20 * Second);
+    Write(m / "B/data/x.txt", "B x", GameTime + 21 * Second);
+    Write(m / "B/data/b/bee.txt", "B bee", GameTime + 22 * Second);
+    Write(m / "U/data/u/u1.txt", "U 1", GameTime + 30 * Second);
+    Write(m / "U/data/u/u2.txt", "U 2", GameTime + 31 * Second);
+    Write(m / "U/data/y.txt", "U y", GameTime + 32 * Second);
+    Write(m / "R/r.txt", "R r", GameTime + 40 * Second);
+    // B by hard links; U carries changed, new and deleted files back into the mod.
+    Write(m / "JSGME.INI",
+          "[ZEPH SETTINGS]\r\nB=64\r\nU=14\r\n\r\n[ZEPH GROUPS]\r\nG=\"A\",\"B\"\r\n\r\n", GameTime);
+
+    TModsHandler handler;
+    if (handler.Init(game.string() + "/", "") < 0) ADD_FAILURE() << "no mods folder";
+    GetParam().setup(game, handler);
+    return game;
+  }
+
+  static Strings GameView(const fs::path& game) { return Snapshot(game, {"MODS", "JSGME.INI"}); }
+
+  static State Look(const fs::path& game) {
+    State s;
+    s.game = GameView(game);
+    s.mods = Snapshot(game / "MODS", {"JSGME.INI", "korvane.lock"});
+    TModsHandler handler;
+    handler.Init(game.string() + "/", "");
+    for (const ModsRec& mod : handler.AllMods) {
+      s.records.push_back(mod.Name + (mod.Active() ? " active " : " inactive ") + mod.Deps);
+    }
+    std::sort(s.records.begin(), s.records.end());
+    return s;
+  }
+
+  static void RemoveAll(const fs::path& game) {
+    TModsHandler handler;
+    handler.Init(game.string() + "/", "");
+    OperationScope operation(handler);
+    ASSERT_TRUE(operation.held());
+    handler.ModRemoveAll();
+  }
+
+  TempFolder tmp;
+  YesPrompts yes;
+  ScopedPrompts promptsScope{yes};
+  Strings log;
+};
+
+TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
+  const Scenario& scenario = GetParam();
+
+  // What the operation leaves when it runs to its end, and what was there before it.
+  Strings original;
+  const fs::path before = Lay("before", &original);
+  const State stateBefore = Look(before);
+  RemoveAll(before);
+  ASSERT_EQ(GameView(before), original);
+  const Strings modsBefore = Snapshot(before / "MODS", {"JSGME.INI", "korvane.lock"});
+
+  const fs::path after = Lay("after", nullptr);
+  {
+    TModsHandler handler;
+    handler.Init(after.string() + "/", "");
+    scenario.operation(handler);
+  }
+  const State stateAfter = Look(after);
+  ASSERT_NE(stateAfter, stateBefore) << "the operation changes nothing";
+  RemoveAll(after);
+  ASSERT_EQ(GameView(after), original);
+  const Strings modsAfter = Snapshot(after / "MODS", {"JSGME.INI", "korvane.lock"});
+
+  int kills = 0;
+  for (int n = 1;; ++n) {
+    const std::string when = std::string(scenario.name) + ", killed at change " + std::to_string(n);
+    const fs::path game = Lay("run" + std::to_string(n), nullptr);
+    fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LogProc = nullptr;
+      TModsHandler handler;
+      handler.Init(game.string() + "/", "");
+      FaultyOs os;
+      ScopedOs scope(os);
+      os.ExitAtNthChange(n, KilledStatus);
+      try {
+        scenario.operation(handler);
+      } catch (...) {
+        std::_Exit(1);
+      }
+      std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << when;
+    if (WEXITSTATUS(status) == 0) break;  // the operation ends before change n
+    ASSERT_EQ(WEXITSTATUS(status), KilledStatus) << when;
+    ++kills;
+
+    // The next run: recovery first.
+    {
+      log.clear();
+      TModsHandler handler;
+      ASSERT_GE(handler.Init(game.string() + "/", ""), 0) << when;
+      OperationScope operation(handler);
+      ASSERT_TRUE(operation.held()) << when;
+    }
+    EXPECT_FALSE(fs::exists(game / "MODS" / "korvane.journal")) << when;
+    const State recovered = Look(game);
+    if (scenario.atomic) {
+      EXPECT_TRUE(recovered == stateBefore || recovered == stateAfter)
+          << when << "\nrecovered:\n" << recovered << "before:\n" << stateBefore
+          << "after:\n" << stateAfter;
+    }
+
+    RemoveAll(game);
+    EXPECT_EQ(GameView(game), original) << when;
+    EXPECT_EQ(Snapshot(game / "MODS/!BACKUP", {}), Strings{}) << when << ": a backup stranded";
+    const Strings mods = Snapshot(game / "MODS", {"JSGME.INI", "korvane.lock"});
+    EXPECT_TRUE(mods == modsBefore || mods == modsAfter) << when << ": a mod's files changed";
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(kills, 3) << "the operation made too few changes to test";
+}
+
+void Activate(TModsHandler& h, const char* name) {
+  if (h.ModInstall(name) != 0) ADD_FAILURE() << "cannot activate " << name;
+}
+
+// U active, its files changed in the game: one edited, one new, one deleted.
+void ChangeU(const fs::path& game, TModsHandler& h) {
+  Activate(h, "U");
+  Write(game / "data/u/u1.txt", "edited u1", LaterTime);
+  Write(game / "data/u/new.txt", "new in game", LaterTime + Second);
+  fs::remove(game / "data/u/u2.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CrashRecovery,
+    ::testing::Values(
+        Scenario{"activate",
+                 [](const fs::path&, TModsHandler& h) { Activate(h, "B"); },
+                 [](TModsHandler& h) { h.ModInstall("A"); }},
+        Scenario{"deactivate",
+                 [](const fs::path&, TModsHandler& h) {
+                   Activate(h, "A");
+                   Activate(h, "B");
+                 },
+                 [](TModsHandler& h) { h.ModRemove("B"); }},
+        Scenario{"deactivate with update flags", ChangeU,
+                 [](TModsHandler& h) { h.ModRemove("U"); }},
+        Scenario{"update", ChangeU, [](TModsHandler& h) { h.ModUpdate("U"); }},
+        Scenario{"group load", ChangeU, [](TModsHandler& h) { h.GroupLoad("G", true); }, false},
+        Scenario{"rename", [](const fs::path&, TModsHandler&) {},
+                 [](TModsHandler& h) { h.ModRename("R", "R2"); }}),
+    [](const ::testing::TestParamInfo<Scenario>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+}  // namespace
