@@ -218,7 +218,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     steps.push_back(std::move(step));
   }
 
-  WriteJournal(SourceRoot, journal);
+  BeginJournal(SourceRoot, journal);
   try {
     if (result < 0) AddDependencies(fn);
     result = 0;

@@ -58,7 +58,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   LineGate gate(*this, SourcePath, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
   if (mod.Flags & ModFlag::RemoveDeleted) journal.gone = GonePaths(*this, mod, gate);
-  WriteJournal(SourceRoot, journal);
+  BeginJournal(SourceRoot, journal);
   FinishRemoval(*this, mod, journal, false);
   RemoveJournal(SourceRoot);
   return 0;
@@ -87,9 +87,11 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
     LineGate gate(handler, source);
     ReplayInstallLog(handler, mod, source, FoldedSet(journal.backed), gate);
   } catch (...) {
-    // The mod stays active, its log listing exactly what it still has in place; with that
-    // log saved there is nothing left for recovery to finish.
-    if (StoreWhatRemains(mod, sync) && !resumed) RemoveJournal(handler.SourceRoot);
+    // The mod stays active, its log listing exactly what it still has in place. The
+    // journal stays too: files the worker moved into the mod are gone from the game
+    // folder, and a deactivation begun afresh would take them for files the user deleted
+    // there. The next command or start finishes this one instead.
+    StoreWhatRemains(mod, sync);
     throw;
   }
 

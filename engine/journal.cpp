@@ -129,6 +129,17 @@ Journal ParseJournal(const std::string& text, const std::string& fileName) {
   return j;
 }
 
+void BeginJournal(const std::string& sourceRoot, const Journal& journal) {
+  const std::string path = JournalPath(sourceRoot);
+  uint32_t kind = 0;
+  if (Os().Probe(path, kind).ok()) {
+    throw EFileError("Cannot " + journal.op + " " + journal.mod +
+                     ": an interrupted operation is still to be finished (\"" + path +
+                     "\"). Nothing was changed.");
+  }
+  WriteJournal(sourceRoot, journal);
+}
+
 void WriteJournal(const std::string& sourceRoot, const Journal& journal) {
   const std::string path = JournalPath(sourceRoot);
   if (const OsError error = Os().WriteFileAtomic(path, FormatJournal(journal)); !error.ok()) {

@@ -71,6 +71,10 @@ std::string FormatJournal(const Journal& journal);
 // Throws EFileError naming the file when the text is not a journal this version reads.
 Journal ParseJournal(const std::string& text, const std::string& fileName);
 
+// Begins an operation: writes its journal, as WriteJournal does, unless another
+// operation's journal is there. That one is finished or undone first (recovery, which
+// every front end runs before a command); beginning anew would lose what it records.
+void BeginJournal(const std::string& sourceRoot, const Journal& journal);
 // Writes the journal durably (file and folder flushed). Throws EFileError on failure:
 // an operation that cannot record what it is about to do does not begin.
 void WriteJournal(const std::string& sourceRoot, const Journal& journal);

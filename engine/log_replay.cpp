@@ -134,7 +134,11 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
       case LogLineKind::NewFldr: {
         const std::string dir = handler.ActivePath + path;
         if (DirIsEmpty(dir)) {
-          LogRemoveDir(dir, false);
+          // An empty folder of the mod's that will not go is an error like a file that
+          // will not: the line stays, and the next deactivation tries again.
+          if (!LogRemoveDir(dir, false)) {
+            throw EFileError(FormatMessage("Cannot remove the folder \"%s\".", dir));
+          }
         } else {
           SendLog("FAILED DELETE DIR, NOT EMPTY:" + dir);
         }

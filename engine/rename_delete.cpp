@@ -70,7 +70,7 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   journal.mod = fn;
   journal.to = tn;
   journal.pid = Os().ProcessId();
-  WriteJournal(SourceRoot, journal);
+  BeginJournal(SourceRoot, journal);
 
   // The folder moves first: the settings follow only a mod that really has the new name,
   // so a failed move leaves everything as it was.
@@ -142,7 +142,7 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
   journal.op = JournalOp::Delete;
   journal.mod = fn;
   journal.pid = Os().ProcessId();
-  WriteJournal(SourceRoot, journal);
+  BeginJournal(SourceRoot, journal);
   DeleteModFolder(ModsIniFile, folder, fn);
   // What could not be deleted has been reported line by line; it stays, and so does the
   // rest of the mod, for the user to look at.

@@ -233,7 +233,7 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   journal.stamp = mod.Status;
   LineGate gate(*this, SourcePath, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
-  WriteJournal(SourceRoot, journal);
+  BeginJournal(SourceRoot, journal);
   RunUpdate(*this, mod, journal, false);
   RemoveJournal(SourceRoot);
   return 0;

@@ -1,7 +1,7 @@
 // The process killed at every disk change of an operation, then started again: recovery
 // leaves the game and mods folders as before the operation or as after it, and a
 // deactivation of everything brings back every original game file, byte for byte, with
-// its name and time.
+// its name and time. The same with a disk error at every change.
 //
 // A child process runs the operation with an OS layer that ends the process at its N-th
 // changing call; the parent then starts afresh as the next run of the program would.
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/operation_scope.h"
 #include "fixtures/faulty_os.h"
 #include "fixtures/temp_folder.h"
+#include "support/errors.h"
 #include "support/os.h"
 #include "support/prompts.h"
 
@@ -39,6 +41,10 @@ constexpr int KilledStatus = 77;
 constexpr int64_t Second = 1'000'000'000;
 constexpr int64_t GameTime = 1'600'000'000 * Second;  // 2020: before any activation
 constexpr int64_t LaterTime = 1'900'000'000 * Second;  // 2030: after any activation
+constexpr int64_t NewFileTime = LaterTime + Second;
+// What ChangeU makes in the game folder as the user would, in the form of a snapshot.
+const std::vector<std::string> UserFiles = {
+    "data/u/", "data/u/new.txt=new in game@" + std::to_string(NewFileTime)};
 
 // Every question answered OK: the conflicts and missing group members of the scenarios.
 class YesPrompts : public Prompts {
@@ -120,7 +126,10 @@ void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name;
 
 class CrashRecovery : public ::testing::TestWithParam<Scenario> {
  protected:
-  void SetUp() override { LogProc = [this](const std::string& line) { log.push_back(line); }; }
+  // The handler's constructor silences the log sink: listen again after making one.
+  void Listen() {
+    LogProc = [this](const std::string& line) { log.push_back(line); };
+  }
   void TearDown() override { LogProc = nullptr; }
 
   // A fresh copy of the scenario's folders, set up; returns the game folder.
@@ -172,8 +181,25 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
     return s;
   }
 
-  static void RemoveAll(const fs::path& game) {
+  // With userFiles, files the user made in the game folder may stay there as well: a disk
+  // error can keep them from being adopted into a mod.
+  void ExpectRemoveAllRestores(const fs::path& game, const Strings& original,
+                               const std::string& when, bool userFiles = false) {
+    RemoveAll(game);
+    Strings withUserFiles = original;
+    withUserFiles.insert(withUserFiles.end(), UserFiles.begin(), UserFiles.end());
+    std::sort(withUserFiles.begin(), withUserFiles.end());
+    const Strings view = GameView(game);
+    if (!userFiles || view != withUserFiles) EXPECT_EQ(view, original) << when;
+    // An empty backup folder may stay where removing it failed; a backup may not.
+    Strings backups = Snapshot(game / "MODS/!BACKUP", {});
+    std::erase_if(backups, [](const std::string& entry) { return entry.back() == '/'; });
+    EXPECT_EQ(backups, Strings{}) << when << ": a backup stranded";
+  }
+
+  void RemoveAll(const fs::path& game) {
     TModsHandler handler;
+    Listen();
     handler.Init(game.string() + "/", "");
     OperationScope operation(handler);
     ASSERT_TRUE(operation.held());
@@ -241,6 +267,7 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
     {
       log.clear();
       TModsHandler handler;
+      Listen();
       ASSERT_GE(handler.Init(game.string() + "/", ""), 0) << when;
       OperationScope operation(handler);
       ASSERT_TRUE(operation.held()) << when;
@@ -253,14 +280,64 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
           << "after:\n" << stateAfter;
     }
 
-    RemoveAll(game);
-    EXPECT_EQ(GameView(game), original) << when;
-    EXPECT_EQ(Snapshot(game / "MODS/!BACKUP", {}), Strings{}) << when << ": a backup stranded";
+    ExpectRemoveAllRestores(game, original, when);
     const Strings mods = Snapshot(game / "MODS", {"JSGME.INI", "korvane.lock"});
     EXPECT_TRUE(mods == modsBefore || mods == modsAfter) << when << ": a mod's files changed";
     if (HasFailure()) break;
   }
   EXPECT_GT(kills, 3) << "the operation made too few changes to test";
+}
+
+// The same operations with a disk error at each change instead of a kill: the error ends
+// the operation, and the next run can still bring every original game file back.
+TEST_P(CrashRecovery, FailingAtEveryChangeThenStartedAgain) {
+  const Scenario& scenario = GetParam();
+  Strings original;
+  const fs::path counted = Lay("counted", &original);
+  int changes = 0;
+  {
+    TModsHandler handler;
+    handler.Init(counted.string() + "/", "");
+    FaultyOs counter;
+    ScopedOs scope(counter);
+    scenario.operation(handler);
+    changes = counter.changingCalls();
+  }
+  ASSERT_GT(changes, 3);
+
+  for (const int error : {ENOSPC, EACCES}) {
+    for (int n = 1; n <= changes; ++n) {
+      const std::string when = std::string(scenario.name) + ", error " + std::to_string(error) +
+                               " at change " + std::to_string(n);
+      const fs::path game = Lay("e" + std::to_string(error) + "-" + std::to_string(n), nullptr);
+      {
+        TModsHandler handler;
+        Listen();
+        handler.Init(game.string() + "/", "");
+        FaultyOs os;
+        ScopedOs scope(os);
+        os.FailNthCall(n, error);
+        try {
+          scenario.operation(handler);
+        } catch (const EFileError&) {
+          // the error ends the operation; the user reads it
+        }
+      }
+      {
+        TModsHandler handler;
+        Listen();
+        ASSERT_GE(handler.Init(game.string() + "/", ""), 0) << when;
+        OperationScope operation(handler);
+        ASSERT_TRUE(operation.held()) << when;
+      }
+      EXPECT_FALSE(fs::exists(game / "MODS" / "korvane.journal")) << when;
+      ExpectRemoveAllRestores(game, original, when, true);
+      if (HasFailure()) {
+        for (const std::string& line : log) std::cerr << "LOG " << line << "\n";
+        return;
+      }
+    }
+  }
 }
 
 void Activate(TModsHandler& h, const char* name) {
@@ -271,7 +348,7 @@ void Activate(TModsHandler& h, const char* name) {
 void ChangeU(const fs::path& game, TModsHandler& h) {
   Activate(h, "U");
   Write(game / "data/u/u1.txt", "edited u1", LaterTime);
-  Write(game / "data/u/new.txt", "new in game", LaterTime + Second);
+  Write(game / "data/u/new.txt", "new in game", NewFileTime);
   fs::remove(game / "data/u/u2.txt");
 }
 

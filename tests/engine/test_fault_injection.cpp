@@ -144,6 +144,9 @@ TEST_P(EveryCall, FailedActivationIsUndone) {
         failed = true;
       }
     }
+    // The next command finishes first what an error left half done (an undo that failed
+    // as well, a journal that could not be removed).
+    handler.Recover();
     if (failed) {
       ExpectOriginal(when);
       EXPECT_EQ(GameTree(), originalTree) << when;
@@ -189,10 +192,12 @@ TEST_P(EveryCall, FailedDeactivationKeepsAnHonestLog) {
     }
     if (failed) {
       ExpectLogListsWhatRemains(when);
-      // The next session works from what is on disk.
+      // The next session works from what is on disk: it finishes the deactivation.
       handler.ScanSource();
       EXPECT_TRUE(Mod("M").Active()) << when;
-      EXPECT_EQ(handler.ModRemove("M"), 0) << when;
+      handler.Recover();
+      // A fault before the deactivation's journal was written left nothing to finish.
+      if (Mod("M").Active()) EXPECT_EQ(handler.ModRemove("M"), 0) << when;
     }
     ExpectOriginal(when);
     EXPECT_FALSE(Mod("M").Active()) << when;
