@@ -24,7 +24,8 @@ std::string ShellQuote(const std::string& text) {
 }
 
 bool IsEngineRecord(const std::string& entry) {
-  for (const char* prefix : {"MODS/JSGME.INI", "MODS/!BACKUP", "MODS/!INSTLOGS"}) {
+  for (const char* prefix :
+       {"MODS/JSGME.INI", "MODS/!BACKUP", "MODS/!INSTLOGS", "MODS/korvane.lock"}) {
     if (entry.rfind(prefix, 0) == 0) return true;
   }
   return false;

@@ -368,8 +368,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TModsHandler& h) { h.ModRemove("U"); }},
         Scenario{"update", ChangeU, [](TModsHandler& h) { h.ModUpdate("U"); }},
         Scenario{"group load", ChangeU, [](TModsHandler& h) { h.GroupLoad("G", true); }, false},
+        Scenario{"group unload",
+                 [](const fs::path& game, TModsHandler& h) {
+                   ChangeU(game, h);
+                   Activate(h, "A");
+                   Activate(h, "B");
+                 },
+                 [](TModsHandler& h) { h.GroupUnLoad("G"); }, false},
         Scenario{"rename", [](const fs::path&, TModsHandler&) {},
-                 [](TModsHandler& h) { h.ModRename("R", "R2"); }}),
+                 [](TModsHandler& h) { h.ModRename("R", "R2"); }},
+        Scenario{"delete", [](const fs::path&, TModsHandler&) {},
+                 [](TModsHandler& h) { h.ModDelete("U"); }}),
     [](const ::testing::TestParamInfo<Scenario>& info) {
       std::string name = info.param.name;
       for (char& c : name) {
