@@ -256,8 +256,6 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       }
     }
 
-    // What was placed reaches the disk before the log that claims it.
-    Os().FlushVolume(ActivePath);
     SaveInstallLog(mod.LogFile, mod.InstLog);
     StampMod(*this, mod);
   } catch (...) {

@@ -6,6 +6,7 @@
 #include "engine/ownership.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
+#include "support/os.h"
 #include "support/paths.h"
 
 LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet)
@@ -100,8 +101,9 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         }
         // A conflict marker was recorded but never placed: the game file of that name,
         // if any, is not the mod's.
-        if (!IsConflictMarkerFile(sourcePath + path) && PathExists(game)) {
-          if (!IsPlacedFile(game, sourcePath + path)) {
+        FileStat facts;
+        if (!IsConflictMarkerFile(sourcePath + path) && Os().Stat(game, facts).ok()) {
+          if (!IsPlacedFile(facts, game, sourcePath + path)) {
             SendLog("Left in place, not the file the mod placed: " + game);
             if (!restoreTo.empty()) SendLog("Backup left in place: " + backup);
             settled.insert(folded);

@@ -25,9 +25,12 @@ bool SameFacts(const FileStat& game, const JournalFile& placed) {
 
 bool IsPlacedFile(const std::string& game, const std::string& modFile) {
   FileStat g;
+  return Os().Stat(game, g).ok() && IsPlacedFile(g, game, modFile);
+}
+
+bool IsPlacedFile(const FileStat& g, const std::string& game, const std::string& modFile) {
   FileStat m;
-  if (!Os().Stat(game, g).ok() || !g.isRegular()) return false;
-  if (!Os().Stat(modFile, m).ok()) return false;
+  if (!g.isRegular() || !Os().Stat(modFile, m).ok()) return false;
   std::string modPath = modFile;
   // A link inside the mod was placed as the file it points to.
   if (m.isLink() && (!Os().RealPath(modFile, modPath).ok() || !Os().Stat(modPath, m).ok())) {

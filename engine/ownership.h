@@ -16,6 +16,8 @@ JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile);
 // file (a hard link), or a copy of it (same size and last-write time, which copies keep;
 // failing that, the same bytes). False when either is missing or not a plain file.
 bool IsPlacedFile(const std::string& game, const std::string& modFile);
+// The same with the facts of game already at hand.
+bool IsPlacedFile(const FileStat& gameFacts, const std::string& game, const std::string& modFile);
 // The same against facts recorded before the file was placed.
 bool IsPlacedFile(const std::string& game, const JournalFile& placed);
 

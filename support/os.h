@@ -118,8 +118,6 @@ class OsLayer {
   // --- durability and locking -----------------------------------------------------
   // Makes the names created, renamed or removed in a folder durable.
   virtual OsError FlushFolder(const std::string& path) = 0;
-  // Makes everything written so far to the file system that holds path durable.
-  virtual OsError FlushVolume(const std::string& path) = 0;
   // Takes an exclusive lock on the file at path (created when missing) without waiting:
   // fails with EWOULDBLOCK while another holder has it. The OS releases the lock when
   // the process ends, however it ends.

@@ -170,7 +170,6 @@ class PosixOs final : public OsLayer {
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
-  OsError FlushVolume(const std::string& path) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
@@ -970,16 +969,6 @@ OsError PosixOs::FlushFolder(const std::string& path) {
   if (fd < 0) return Errno();
   OsError error;
   if (::fsync(fd) != 0) error = Errno();
-  ::close(fd);
-  return error;
-}
-
-OsError PosixOs::FlushVolume(const std::string& path) {
-  ++call_;
-  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Errno();
-  OsError error;
-  if (::syncfs(fd) != 0) error = Errno();
   ::close(fd);
   return error;
 }
