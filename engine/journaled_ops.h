@@ -40,5 +40,9 @@ void DeleteModFolder(const std::string& modsIniFile, const std::string& folder,
 // recurse): a copy or a settings file it was writing when it was killed.
 void RemoveTempFilesOf(const std::string& folder, uint32_t pid, bool recurse);
 
+// Deletes what a killed run left of the settings files, install logs and journal it was
+// replacing: their temporary files, when the process that made them is gone.
+void RemoveStaleStateTemps(const TModsHandler& handler);
+
 // The folded paths of a journal's list.
 std::unordered_set<std::string> FoldedSet(const std::vector<std::string>& paths);

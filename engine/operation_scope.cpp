@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/journal.h"
+#include "engine/journaled_ops.h"
 #include "support/os.h"
 
 std::string LockPath(const std::string& sourceRoot) { return sourceRoot + "korvane.lock"; }
@@ -45,6 +46,7 @@ OperationScope::OperationScope(TModsHandler& handler, int waitMs) : handler_(han
   }
   try {
     if (ModsFolderState(handler) != handler.SeenState) handler.ScanSource();
+    RemoveStaleStateTemps(handler);
     handler.Recover();
   } catch (...) {
     Os().UnlockFile(handle_);

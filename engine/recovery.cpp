@@ -31,6 +31,30 @@ void RemoveTempFilesOf(const std::string& folder, uint32_t pid, bool recurse) {
   }
 }
 
+void RemoveStaleStateTemps(const TModsHandler& handler) {
+  const auto clean = [](const std::string& folder, const auto& isStateFile) {
+    std::vector<FileStat> entries;
+    if (!Os().ListDir(IncludeTrailingPathDelimiter(folder), entries).ok()) return;
+    for (const FileStat& entry : entries) {
+      std::string base;
+      uint32_t pid = 0;
+      if (entry.isDir() || !SplitTempName(entry.name, base, pid) || !isStateFile(base)) continue;
+      if (pid == Os().ProcessId() || Os().ProcessRunning(pid)) continue;
+      LogDeleteFile(IncludeTrailingPathDelimiter(folder) + entry.name);
+    }
+  };
+  const auto settings = [](const std::string& base) { return SameTextAscii(base, "JSGME.INI"); };
+  clean(handler.RootPath, settings);
+  clean(handler.SourceRoot, [&](const std::string& base) {
+    return settings(base) || base == ExtractFileName(JournalPath(handler.SourceRoot));
+  });
+  clean(handler.ModsLogPath, [](const std::string& base) {
+    const std::string suffix = " install.log";
+    return base.size() > suffix.size() &&
+           base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
 namespace {
 
 // A record for a mod whose folder is gone: enough to put back what its journal names.

@@ -129,6 +129,8 @@ class OsLayer {
   virtual std::string TempFolder() = 0;
   virtual int64_t NowUtcNs() = 0;
   virtual uint32_t ProcessId() = 0;
+  // Whether a process of this id is running (a stale temporary file names a dead one).
+  virtual bool ProcessRunning(uint32_t pid) = 0;
   // Opens a folder in the desktop's file browser; the outcome is not examined.
   virtual void OpenInFileBrowser(const std::string& path) = 0;
 };
@@ -145,6 +147,8 @@ OsLayer& NativeOs();
 // part-way leaves such a file; IsTempNameOf tells whether name is one of process pid's.
 std::string TempNameBeside(const std::string& name, uint32_t pid, unsigned n, const char* ext);
 bool IsTempNameOf(const std::string& name, uint32_t pid);
+// The name of the file such a temporary file was to become, and the process that made it.
+bool SplitTempName(const std::string& name, std::string& base, uint32_t& pid);
 
 // True when the process's standard input is a terminal (a person may answer questions).
 bool StdinIsTerminal();

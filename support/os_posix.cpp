@@ -176,6 +176,7 @@ class PosixOs final : public OsLayer {
   std::string TempFolder() override;
   int64_t NowUtcNs() override;
   uint32_t ProcessId() override;
+  bool ProcessRunning(uint32_t pid) override;
   void OpenInFileBrowser(const std::string& path) override;
 
  private:
@@ -1020,6 +1021,10 @@ int64_t PosixOs::NowUtcNs() {
 }
 
 uint32_t PosixOs::ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool PosixOs::ProcessRunning(uint32_t pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 void PosixOs::OpenInFileBrowser(const std::string& path) {
   // Everything the child needs is prepared before fork: after it only async-signal-safe
