@@ -458,3 +458,54 @@ TEST(PosixOsEnvironment, TempFolderAndClock) {
   EXPECT_GT(Os().NowUtcNs(), 1'600'000'000'000'000'000);
   EXPECT_EQ(Os().CurrentDir(), fs::current_path().string());
 }
+
+TEST(PosixOsTempNames, AreKnownByTheirFileAndProcess) {
+  struct Case {
+    std::string name;
+    bool temp;
+    std::string base;
+    uint32_t pid;
+  } cases[] = {
+      {TempNameBeside("JSGME.INI", 123, 4, ".tmp"), true, "JSGME.INI", 123},
+      {TempNameBeside("M install.log", 77, 1, ".copy"), true, "M install.log", 77},
+      {".a.b.c.9-10.copy", true, "a.b.c", 9},
+      {"x.txt.12-3.tmp", false, "", 0},   // no leading dot
+      {".x.txt.12-.tmp", false, "", 0},   // no number after the dash
+      {".x.txt.1a-3.tmp", false, "", 0},  // not a process id
+      {"..12-3.tmp", false, "", 0},       // no name
+      {".x.txt.12-3.bak", false, "", 0},
+      {".x.99999999999-3.tmp", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string base;
+    uint32_t pid = 0;
+    EXPECT_EQ(SplitTempName(c.name, base, pid), c.temp) << c.name;
+    if (!c.temp) continue;
+    EXPECT_EQ(base, c.base) << c.name;
+    EXPECT_EQ(pid, c.pid) << c.name;
+    EXPECT_TRUE(IsTempNameOf(c.name, c.pid)) << c.name;
+    EXPECT_FALSE(IsTempNameOf(c.name, c.pid + 1)) << c.name;
+  }
+}
+
+TEST(PosixOsLock, ASecondHolderWaitsForTheFirst) {
+  TempFolder tmp;
+  intptr_t first = -1;
+  intptr_t second = -1;
+  ASSERT_TRUE(Os().TryLockFile(tmp / "lock", first).ok());
+  EXPECT_EQ(Os().TryLockFile(tmp / "lock", second).code, EWOULDBLOCK);
+  Os().UnlockFile(first);
+  ASSERT_TRUE(Os().TryLockFile(tmp / "lock", second).ok());
+  Os().UnlockFile(second);
+}
+
+// A new file appears under its name only when complete: nothing else is left beside it.
+TEST(PosixOsCopy, ANewCopyLeavesNoOtherName) {
+  TempFolder tmp;
+  const std::string src = tmp.Write("src/a.bin", std::string(100000, 'a'), 1'600'000'000'123'456'789);
+  tmp.MakeDir("dst");
+  bool sourceFailed = true;
+  ASSERT_TRUE(Os().CopyContents(src, tmp / "dst/a.bin", sourceFailed).ok());
+  EXPECT_EQ(tmp.Tree("dst"), std::vector<std::string>{"a.bin"});
+  EXPECT_EQ(tmp.ModTimeNs("dst/a.bin"), 1'600'000'000'123'456'789);
+}
