@@ -132,7 +132,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   Journal journal;
   journal.op = JournalOp::Activate;
   journal.mod = fn;
-  journal.pid = Os().ProcessId();
+  journal.pids = {Os().ProcessId()};
   journal.prior = mod.InstLog;
   std::unordered_set<std::string> newFolders;  // folded, with a trailing delimiter
   for (const TExtFileInfo& dir : SourceTree) {

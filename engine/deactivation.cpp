@@ -53,7 +53,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   Journal journal;
   journal.op = JournalOp::Deactivate;
   journal.mod = fn;
-  journal.pid = Os().ProcessId();
+  journal.pids = {Os().ProcessId()};
   journal.stamp = mod.Status;
   LineGate gate(*this, SourcePath, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);

@@ -47,7 +47,7 @@ std::string FormatJournal(const Journal& j) {
   add("op", j.op);
   add("mod", j.mod);
   if (!j.to.empty()) add("to", j.to);
-  add("pid", std::to_string(j.pid));
+  for (const uint32_t pid : j.pids) add("pid", std::to_string(pid));
   add("stamp", std::to_string(j.stamp));
   for (const std::string& rel : j.folders) add("folder", rel);
   for (const JournalFile& f : j.files) {
@@ -93,7 +93,9 @@ Journal ParseJournal(const std::string& text, const std::string& fileName) {
     } else if (key == "to") {
       j.to = value;
     } else if (key == "pid") {
-      if (!ParseNumber(value, j.pid)) throw bad("the process id is not a number");
+      uint32_t pid = 0;
+      if (!ParseNumber(value, pid)) throw bad("the process id is not a number");
+      j.pids.push_back(pid);
     } else if (key == "stamp") {
       if (!ParseNumber(value, j.stamp)) throw bad("the stamp is not a number");
     } else if (key == "folder") {

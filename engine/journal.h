@@ -6,7 +6,8 @@
 // The file is text of our own, one fact per line, fields separated by a tab:
 //   korvane journal 1
 //   op <TAB> activate | deactivate | update | rename | delete
-//   mod <TAB> name            pid <TAB> process id        to <TAB> new name (rename)
+//   mod <TAB> name            to <TAB> new name (rename)
+//   pid <TAB> process id      of the run that began it, then of each run that resumed it
 //   stamp <TAB> the mod's activation stamp when the operation began
 //   folder <TAB> rel          a game folder the activation creates
 //   file <TAB> backup <TAB> size <TAB> mtime ns <TAB> volume <TAB> file id <TAB> rel
@@ -37,7 +38,7 @@ struct Journal {
   std::string op;
   std::string mod;
   std::string to;
-  uint32_t pid = 0;
+  std::vector<uint32_t> pids;  // the run that began it, then each run that resumed it
   uint32_t stamp = 0xFFFFFFFF;
   std::vector<std::string> folders;
   std::vector<JournalFile> files;

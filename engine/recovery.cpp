@@ -75,16 +75,20 @@ int32_t TModsHandler::Recover() {
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 
-  // Temporary files the interrupted run was writing are never taken for a mod's files.
-  RemoveTempFilesOf(SourceRoot + name, journal.pid, true);
-  RemoveTempFilesOf(SourceRoot, journal.pid, false);
-  RemoveTempFilesOf(ModsLogPath, journal.pid, false);
+  // This run's temporary files must be found too, should it be killed in turn.
+  journal.pids.push_back(Os().ProcessId());
+  WriteJournal(SourceRoot, journal);
+
+  // Temporary files the interrupted runs were writing are never taken for a mod's files.
+  std::set<std::string> folders;
   if (journal.op == JournalOp::Activate) {
-    std::set<std::string> folders;
     for (const JournalFile& file : journal.files) folders.insert(ExtractFilePath(file.rel));
-    for (const std::string& folder : folders) {
-      RemoveTempFilesOf(ActivePath + folder, journal.pid, false);
-    }
+  }
+  for (const uint32_t pid : journal.pids) {
+    RemoveTempFilesOf(SourceRoot + name, pid, true);
+    RemoveTempFilesOf(SourceRoot, pid, false);
+    RemoveTempFilesOf(ModsLogPath, pid, false);
+    for (const std::string& folder : folders) RemoveTempFilesOf(ActivePath + folder, pid, false);
   }
 
   ModsRec stray;

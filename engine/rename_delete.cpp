@@ -69,7 +69,7 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   journal.op = JournalOp::Rename;
   journal.mod = fn;
   journal.to = tn;
-  journal.pid = Os().ProcessId();
+  journal.pids = {Os().ProcessId()};
   BeginJournal(SourceRoot, journal);
 
   // The folder moves first: the settings follow only a mod that really has the new name,
@@ -141,7 +141,7 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
   Journal journal;
   journal.op = JournalOp::Delete;
   journal.mod = fn;
-  journal.pid = Os().ProcessId();
+  journal.pids = {Os().ProcessId()};
   BeginJournal(SourceRoot, journal);
   DeleteModFolder(ModsIniFile, folder, fn);
   // What could not be deleted has been reported line by line; it stays, and so does the

@@ -4,7 +4,8 @@
 // its name and time. The same with a disk error at every change.
 //
 // A child process runs the operation with an OS layer that ends the process at its N-th
-// changing call; the parent then starts afresh as the next run of the program would.
+// changing call; a second child starts afresh and is killed in its recovery; the parent
+// then starts afresh as the next run of the program would.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -262,6 +263,26 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
     if (WEXITSTATUS(status) == 0) break;  // the operation ends before change n
     ASSERT_EQ(WEXITSTATUS(status), KilledStatus) << when;
     ++kills;
+
+    // A run that is killed too, part-way through its recovery.
+    const pid_t again = ::fork();
+    ASSERT_GE(again, 0);
+    if (again == 0) {
+      LogProc = nullptr;
+      TModsHandler handler;
+      handler.Init(game.string() + "/", "");
+      FaultyOs os;
+      ScopedOs scope(os);
+      os.ExitAtNthChange(1 + n % 4, KilledStatus);
+      try {
+        OperationScope operation(handler);
+      } catch (...) {
+        std::_Exit(1);
+      }
+      std::_Exit(0);
+    }
+    ASSERT_EQ(::waitpid(again, &status, 0), again);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << when << ": recovery failed";
 
     // The next run: recovery first.
     {
