@@ -3,20 +3,21 @@
 #include <unordered_set>
 
 #include "engine/conflict_index.h"
+#include "engine/install_log.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
-#include "engine/ownership.h"
-#include "engine/install_log.h"
 #include "engine/listing.h"
 #include "engine/log_ops.h"
 #include "engine/log_replay.h"
 #include "engine/mods_handler.h"
+#include "engine/ownership.h"
 #include "engine/stamps.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/os.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/prompts.h"
 #include "support/time_utils.h"
 
@@ -151,8 +152,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     const std::string backup = BackupPathFor(BackupPath, rel, ExtractFileName(game.name), suffix);
     // A backup left from an earlier activation would keep the game file from going.
     if (PathExists(backup)) {
-      throw EFileError(FormatMessage("Cannot back up \"%s\": \"%s\" already exists.",
-                                     ActivePath + rel, backup));
+      throw EFileError(
+          FormatMessage("Cannot back up \"%s\": \"%s\" already exists.", ActivePath + rel, backup));
     }
     return backup;
   };
@@ -162,8 +163,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     if (regular) {
       if (const std::string target = RemovalTarget(file); !target.empty()) {
         FileStat game;
-        if (!placed.insert(FoldCase(target)).second ||
-            !Os().Stat(ActivePath + target, game).ok() || game.isDir()) {
+        if (!placed.insert(FoldCase(target)).second || !Os().Stat(ActivePath + target, game).ok() ||
+            game.isDir()) {
           continue;
         }
         steps.push_back({Step::Remove, target, std::string(), backupOf(target, game)});
@@ -232,7 +233,13 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
 
     const bool link = (mod.Flags & ModFlag::HardLinks) && HardLinksAvail;
+    const std::string what = "Activating " + fn;
+    const int64_t total = static_cast<int64_t>(steps.size());
+    int64_t done = 0;
     for (const Step& step : steps) {
+      // A cancelled activation is undone as a failed one is.
+      CheckCancel();
+      ReportProgress(what, done++, total);
       const std::string game = ActivePath + step.rel;
       switch (step.kind) {
         case Step::Remove:
@@ -256,6 +263,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       }
     }
 
+    ReportProgress(what, total, total);
     SaveInstallLog(mod.LogFile, mod.InstLog);
     StampMod(*this, mod);
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "support/ini_file.h"
 #include "support/os.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/prompts.h"
 
 namespace {
@@ -115,6 +116,8 @@ int32_t TModsHandler::ModRemoveAll() {
   }
   int32_t count = 0;
   for (const std::string& name : active) {
+    // Between two mods is a point where stopping leaves everything whole.
+    CheckCancel();
     ModRemove(name);
     ++count;
   }

@@ -7,6 +7,7 @@
 #include "engine/group_value.h"
 #include "engine/mods_handler.h"
 #include "support/ini_file.h"
+#include "support/progress.h"
 #include "support/prompts.h"
 
 namespace {
@@ -73,7 +74,10 @@ int32_t TModsHandler::GroupLoad(const std::string& fn, bool remove) {
   // ModInstall leaves an active mod alone and reports its own refusals, so members that
   // are active already or declined at a conflict prompt do not stop the others.
   const TStringList members = ModsList;
-  for (const std::string& name : members) ModInstall(name);
+  for (const std::string& name : members) {
+    CheckCancel();
+    ModInstall(name);
+  }
   ModsList.clear();
   Sort();
   return 0;
@@ -99,7 +103,10 @@ int32_t TModsHandler::GroupUnLoad(const std::string& fn) {
   // Latest activated first; a member that a later mod depends on is refused by
   // ModRemove with its own message and the rest go on.
   const TStringList members = ModsList;
-  for (auto name = members.rbegin(); name != members.rend(); ++name) ModRemove(*name);
+  for (auto name = members.rbegin(); name != members.rend(); ++name) {
+    CheckCancel();
+    ModRemove(*name);
+  }
   ModsList.clear();
   return 0;
 }

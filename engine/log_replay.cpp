@@ -8,6 +8,7 @@
 #include "support/file_utils.h"
 #include "support/os.h"
 #include "support/paths.h"
+#include "support/progress.h"
 
 LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet)
     : gameRoot_(handler.ActivePath),
@@ -73,9 +74,14 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
   // Paths whose game file is settled: its backup went back, or it was left as not the
   // mod's. An earlier line for the same path must not delete that file.
   std::unordered_set<std::string> settled;
+  // Once begun, a deactivation goes to its end: it shows how far it is but cannot stop.
+  const std::string what = "Deactivating " + mod.Name;
+  const int64_t total = static_cast<int64_t>(mod.InstLog.size());
+  int64_t done = 0;
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
     std::string path;
+    ReportProgress(what, done++, total);
     switch (gate.Kind(line, path)) {
       case LogLineKind::RemFile: {
         const std::string target =

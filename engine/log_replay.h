@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/install_log.h"
-#include "engine/ownership.h"
 #include "engine/mods_handler.h"
+#include "engine/ownership.h"
 
 // Classifies install log lines for acting on them. A line whose path would reach outside
 // the game folder or the mod folder (absolute, a drive, "..", empty), or through a link

@@ -66,8 +66,7 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
 }
 
 bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
-  for (size_t at = rel.find(PathDelim); at != std::string::npos;
-       at = rel.find(PathDelim, at + 1)) {
+  for (size_t at = rel.find(PathDelim); at != std::string::npos; at = rel.find(PathDelim, at + 1)) {
     const std::string folder = root + rel.substr(0, at);
     auto known = folders_.find(folder);
     if (known == folders_.end()) {

@@ -16,6 +16,7 @@
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/time_utils.h"
 
 namespace {
@@ -188,8 +189,8 @@ class Worker {
 
 }  // namespace
 
-void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
-                   SyncJournal& journal, const std::function<void()>& decided) {
+void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal, SyncJournal& journal,
+                   const std::function<void()>& decided) {
   ModsRec& mod = handler.AllMods[handler.ModIndex];
   const uint32_t flags = mod.Flags | (removal ? ModFlag::MoveInstead : 0);
   if ((flags & ModFlag::AnyUpdate) == 0) return;
@@ -307,6 +308,7 @@ int32_t TModsHandler::ModUpdateAll() {
   }
   int32_t count = 0;
   for (const std::string& name : oldestFirst) {
+    CheckCancel();
     ModUpdate(name);
     ++count;
   }

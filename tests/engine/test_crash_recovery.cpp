@@ -6,15 +6,15 @@
 // A child process runs the operation with an OS layer that ends the process at its N-th
 // changing call; a second child starts afresh and is killed in its recovery; the parent
 // then starts afresh as the next run of the program would.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,7 +40,7 @@ using Strings = std::vector<std::string>;
 
 constexpr int KilledStatus = 77;
 constexpr int64_t Second = 1'000'000'000;
-constexpr int64_t GameTime = 1'600'000'000 * Second;  // 2020: before any activation
+constexpr int64_t GameTime = 1'600'000'000 * Second;   // 2020: before any activation
 constexpr int64_t LaterTime = 1'900'000'000 * Second;  // 2030: after any activation
 constexpr int64_t NewFileTime = LaterTime + Second;
 // What ChangeU makes in the game folder as the user would, in the form of a snapshot.
@@ -100,8 +100,8 @@ Strings Snapshot(const fs::path& root, const std::vector<std::string>& skip) {
 }
 
 struct State {
-  Strings game;  // the game folder outside the mods folder
-  Strings mods;  // the mods folder but for the settings file and the lock
+  Strings game;     // the game folder outside the mods folder
+  Strings mods;     // the mods folder but for the settings file and the lock
   Strings records;  // "name active deps" of each mod, as a fresh scan sees them
   bool operator==(const State&) const = default;
 };
@@ -159,7 +159,8 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
     Write(m / "R/r.txt", "R r", GameTime + 40 * Second);
     // B by hard links; U carries changed, new and deleted files back into the mod.
     Write(m / "JSGME.INI",
-          "[ZEPH SETTINGS]\r\nB=64\r\nU=14\r\n\r\n[ZEPH GROUPS]\r\nG=\"A\",\"B\"\r\n\r\n", GameTime);
+          "[ZEPH SETTINGS]\r\nB=64\r\nU=14\r\n\r\n[ZEPH GROUPS]\r\nG=\"A\",\"B\"\r\n\r\n",
+          GameTime);
 
     TModsHandler handler;
     if (handler.Init(game.string() + "/", "") < 0) ADD_FAILURE() << "no mods folder";
@@ -296,9 +297,10 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
     EXPECT_FALSE(fs::exists(game / "MODS" / "korvane.journal")) << when;
     const State recovered = Look(game);
     if (scenario.atomic) {
-      EXPECT_TRUE(recovered == stateBefore || recovered == stateAfter)
-          << when << "\nrecovered:\n" << recovered << "before:\n" << stateBefore
-          << "after:\n" << stateAfter;
+      EXPECT_TRUE(recovered == stateBefore || recovered == stateAfter) << when << "\nrecovered:\n"
+                                                                       << recovered << "before:\n"
+                                                                       << stateBefore << "after:\n"
+                                                                       << stateAfter;
     }
 
     ExpectRemoveAllRestores(game, original, when);
@@ -376,8 +378,7 @@ void ChangeU(const fs::path& game, TModsHandler& h) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, CrashRecovery,
     ::testing::Values(
-        Scenario{"activate",
-                 [](const fs::path&, TModsHandler& h) { Activate(h, "B"); },
+        Scenario{"activate", [](const fs::path&, TModsHandler& h) { Activate(h, "B"); },
                  [](TModsHandler& h) { h.ModInstall("A"); }},
         Scenario{"deactivate",
                  [](const fs::path&, TModsHandler& h) {

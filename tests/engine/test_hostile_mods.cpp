@@ -43,12 +43,12 @@ TEST_P(CaseTwins, OnlyOneOfTwoFoldersIsAMod) {
                      GetParam().skipped));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scan, CaseTwins,
-    ::testing::Values(CaseTwin{"NoSettings", "", "ModA", "moda"},
-                      CaseTwin{"SettingsNameTheSecond", "[MODS]\r\nmoda=1700000000\r\n\r\n",
-                               "moda", "ModA"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scan, CaseTwins,
+                         ::testing::Values(CaseTwin{"NoSettings", "", "ModA", "moda"},
+                                           CaseTwin{"SettingsNameTheSecond",
+                                                    "[MODS]\r\nmoda=1700000000\r\n\r\n", "moda",
+                                                    "ModA"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Hostile, ActivatingTheTwinOfAnActiveModChangesNothing) {
   AddGameFile("data/x.txt", "game x");
@@ -89,8 +89,8 @@ TEST_F(Hostile, NothingIsDoneThroughALinkInTheGameFolder) {
   ASSERT_EQ(handler.ModInstall("M"), 0);
   EXPECT_EQ(tmp.Read("outside/victim.txt"), "not the game's");
   EXPECT_FALSE(tmp.Exists("outside/new.txt"));
-  EXPECT_TRUE(LogHas("Skipped, a game folder on its way is a link: " + gameDir +
-                     "data/linked/victim.txt"));
+  EXPECT_TRUE(
+      LogHas("Skipped, a game folder on its way is a link: " + gameDir + "data/linked/victim.txt"));
   EXPECT_EQ(GameText("data/own.txt"), "mod own");
 
   // A hand-made log that names the file behind the link.
@@ -135,7 +135,8 @@ TEST_F(Hostile, SpecialFilesAndLinksLeadingOutAreSkipped) {
   ASSERT_EQ(InitHandler(), 1);
   ASSERT_EQ(handler.ModInstall("M"), 0);
   EXPECT_TRUE(LogHas("Skipped, not a regular file: " + modsDir + "M/data/pipe"));
-  EXPECT_TRUE(LogHas("Skipped, a link that leads out of the mod: " + modsDir + "M/data/outside.txt"));
+  EXPECT_TRUE(
+      LogHas("Skipped, a link that leads out of the mod: " + modsDir + "M/data/outside.txt"));
   EXPECT_FALSE(GameHas("data/pipe"));
   EXPECT_FALSE(GameHas("data/outside.txt"));
   EXPECT_EQ(GameText("data/inside.txt"), "real");

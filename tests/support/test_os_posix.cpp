@@ -502,7 +502,8 @@ TEST(PosixOsLock, ASecondHolderWaitsForTheFirst) {
 // A new file appears under its name only when complete: nothing else is left beside it.
 TEST(PosixOsCopy, ANewCopyLeavesNoOtherName) {
   TempFolder tmp;
-  const std::string src = tmp.Write("src/a.bin", std::string(100000, 'a'), 1'600'000'000'123'456'789);
+  const std::string src =
+      tmp.Write("src/a.bin", std::string(100000, 'a'), 1'600'000'000'123'456'789);
   tmp.MakeDir("dst");
   bool sourceFailed = true;
   ASSERT_TRUE(Os().CopyContents(src, tmp / "dst/a.bin", sourceFailed).ok());
