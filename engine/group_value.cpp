@@ -77,9 +77,15 @@ std::string FormatGroupValue(const std::vector<std::string>& members) {
 
 bool ReplaceGroupMember(std::string& value, const std::string& oldName,
                         const std::string& newName) {
+  size_t previousEnd = std::string::npos;
   for (const MemberSpan& member : ScanMembers(value)) {
+    const bool joined = member.begin == previousEnd;
+    previousEnd = member.end;
     if (member.name != oldName || member.begin == member.end) continue;
-    value.replace(member.begin, member.end - member.begin, QuoteName(newName));
+    // A name written right after a closing quote ("A"B) would double that quote once
+    // quoted itself and merge with the member before it; a comma keeps them apart.
+    const std::string quoted = (joined ? "," : "") + QuoteName(newName);
+    value.replace(member.begin, member.end - member.begin, quoted);
     return true;
   }
   return false;

@@ -35,6 +35,28 @@ LogLineKind ClassifyLogLine(const std::string& line, std::string& path) {
 
 namespace {
 
+// A line holds one tag and one relative path. The longest path Windows can hold is 32767
+// UTF-16 units, at most 3 UTF-8 bytes each (98301 bytes); Linux stops at 4096. No real
+// line comes near the limit, and one that passes it is damage, not a path.
+constexpr size_t kMaxLineBytes = size_t{128} << 10;
+
+// What the reader refuses, the writer never writes, so that a saved log always reads back
+// as saved. A NUL (as a power cut can leave) would cut a path short at the OS layer, even
+// to the folder it is joined to; a line break would split a path in two.
+void CheckLines(const TStringList& lines, const std::string& fileName, const char* pattern) {
+  for (const std::string& line : lines) {
+    const char* fault = nullptr;
+    if (line.find('\0') != std::string::npos) {
+      fault = "it holds NUL bytes";
+    } else if (line.size() > kMaxLineBytes) {
+      fault = "a line is longer than 128 KiB";
+    } else if (line.find_first_of("\r\n") != std::string::npos) {
+      fault = "a line holds a line break";  // never from the reader: it splits there
+    }
+    if (fault != nullptr) throw EFileError(FormatMessage(pattern, fileName, fault));
+  }
+}
+
 // Lines of a kind we do not know are kept byte for byte; only paths change delimiters.
 bool HoldsPath(const std::string& line) {
   std::string path;
@@ -53,6 +75,7 @@ TStringList LoadInstallLog(const std::string& fileName) {
   }
   TextEncoding encoding;
   TStringList lines = SplitLines(DecodeText(bytes, encoding));
+  CheckLines(lines, fileName, "The install log \"%s\" is damaged (%s); it was left as it is.");
   for (std::string& line : lines) {
     if (PathDelim != '\\' && HoldsPath(line))
       std::replace(line.begin(), line.end(), '\\', PathDelim);
@@ -61,6 +84,7 @@ TStringList LoadInstallLog(const std::string& fileName) {
 }
 
 void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
+  CheckLines(lines, fileName, "Cannot create file \"%s\". The log cannot be written (%s).");
   std::string text;
   for (const std::string& line : lines) {
     text += HoldsPath(line) ? ToBackslashes(line) : line;

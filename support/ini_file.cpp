@@ -39,6 +39,12 @@ struct TIniFile::Section {
 
 namespace {
 
+// Far above any real settings file (a few hundred bytes per mod, so tens of thousands of
+// mods with their groups stay well below it), and low enough that a file filled by a
+// fault is refused before it is parsed and held a second time as text.
+constexpr size_t kMaxSettingsBytes = size_t{16} << 20;
+constexpr const char* kMaxSettingsText = "16 MiB";
+
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string Trim(const std::string& text, bool left = true, bool right = true) {
@@ -54,10 +60,11 @@ std::string Trim(const std::string& text, bool left = true, bool right = true) {
 }
 
 // A line break inside a name or value would turn its tail into lines of their own (even
-// a section header) when the file is read again, so it is stored as a blank.
+// a section header) when the file is read again, so it is stored as a blank; so is a NUL,
+// which would make the file read as damaged.
 std::string OneLine(std::string text) {
   for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   }
   return text;
 }
@@ -111,7 +118,19 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (error.code == ENOENT || error.code == ENOTDIR) return;
     throw EFileError(FormatMessage("Cannot open file \"%s\". %s", fileName_, error.Message()));
   }
+  if (bytes.size() > kMaxSettingsBytes) {
+    throw EFileError(FormatMessage(
+        "The settings file \"%s\" is larger than %s, too large to be one; it was left as it is.",
+        fileName_, kMaxSettingsText));
+  }
   const std::string text = DecodeText(bytes, encoding_);
+  // No text file holds NUL; a power cut can leave blocks of them. Reading past them and
+  // writing the rest back would lose the settings they cover for good.
+  if (text.find('\0') != std::string::npos) {
+    throw EFileError(FormatMessage(
+        "The settings file \"%s\" is damaged (it holds NUL bytes); it was left as it is.",
+        fileName_));
+  }
   Section* current = nullptr;
   for (const std::string& raw : SplitLines(text)) {
     std::string line = Trim(raw);
@@ -151,6 +170,12 @@ void TIniFile::Release() {
   released_ = true;
   TextEncoding used = encoding_;
   const std::string bytes = EncodeText(Text(), encoding_, used);
+  // A file the reader would refuse must never be written: the old one still reads.
+  if (bytes.size() > kMaxSettingsBytes) {
+    throw EFileError(
+        FormatMessage("Cannot create file \"%s\". The settings would be larger than %s.", fileName_,
+                      kMaxSettingsText));
+  }
   OsError error = Os().WriteFileAtomic(fileName_, bytes);
   if (error) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName_, error.Message()));

@@ -4,6 +4,8 @@
 // trimmed; empty lines and ";" comments are dropped; "[name]" starts a section; other
 // lines belong to the current section (lines before the first section are dropped), with
 // the blanks around the first "=" removed. Lines without "=" are kept as they are.
+// A file larger than 16 MiB, or holding NUL (damage, not text), is refused with
+// EFileError and never written; a NUL or line break given to a write is stored as a blank.
 // Lookup: sections and keys without regard to case; the last of duplicates is the one
 // read and changed; every "=" in a key is stored as ">".
 // Writing: "[section]", its lines, one empty line; CR LF; in the encoding read (a new

@@ -205,11 +205,16 @@ std::string EncodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
         }
         out += static_cast<char>(found->second);
       }
-      if (fits) {
+      // ANSI bytes that begin like a byte-order mark ("\xEF\xBB\xBF" is "ï»¿", "\xFF\xFE"
+      // is "ÿþ") would be read back as UTF-8 or UTF-16 and come back as other text.
+      const bool readsAsMark = HasPrefix(out, "\xEF\xBB\xBF", 3) || HasPrefix(out, "\xFF\xFE", 2) ||
+                               HasPrefix(out, "\xFE\xFF", 2);
+      if (fits && !readsAsMark) {
         used = TextEncoding::Ansi;
         return out;
       }
-      // The code page cannot hold this text: a substitute would lose it for good.
+      // Else UTF-8 with a mark: a substitute for what the code page cannot hold would
+      // lose it for good.
       [[fallthrough]];
     }
     case TextEncoding::Utf8Bom:
