@@ -59,6 +59,7 @@ T_Zep::T_Zep(const std::string& gameFolder, QWidget* parent)
   setMinimumSize(kMinOuterWidth, kMinOuterHeight);
   BuildControls();
   ConnectHandlers();
+  SetUpKeyboard();
   FormCreate();
 }
 
@@ -221,9 +222,6 @@ void T_Zep::BuildLogPanel() {
   LWin->setReadOnly(true);
   LWin->setLineWrapMode(QPlainTextEdit::NoWrap);
   LWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  LWin->setTabChangesFocus(false);
-  // A read-only editor still hands Tab on to the focus chain; the log keeps it.
-  LWin->installEventFilter(this);
   low->Add(LWin, QRect(6, 32, 883, 89), Anchor::All);
 }
 
@@ -259,6 +257,7 @@ void T_Zep::ConnectHandlers() {
   connect(LB_DMods, &ModListBox::MouseMoved, this, &T_Zep::LB_DModsMouseMove);
   connect(LB_DMods, &ModListBox::MouseUp, this, &T_Zep::LB_DModsMouseUp);
   connect(LB_AMods, &ModListBox::DoubleClicked, this, &T_Zep::LB_AModsDblClick);
+  connect(LB_AMods, &ModListBox::MouseUp, this, &T_Zep::LB_AModsMouseUp);
   connect(SB_GrShow, &QToolButton::clicked, this, &T_Zep::SB_GrShowClick);
   connect(SB_GrLoad, &QToolButton::clicked, this, &T_Zep::SB_GrLoadClick);
   connect(SB_GrAdd, &QToolButton::clicked, this, &T_Zep::SB_GrAddClick);
@@ -292,11 +291,6 @@ void T_Zep::resizeEvent(QResizeEvent* event) {
 }
 
 bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == LWin && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-    if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return true;
-  }
   if (event->type() == QEvent::Resize) {
     if (watched == Panel1) LayoutPanel1();
     if (watched == P_Main) P_MainResize();

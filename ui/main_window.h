@@ -88,6 +88,7 @@ class T_Zep : public QWidget {
   void BuildLogPanel();
   void BuildMenu();
   void ConnectHandlers();
+  void SetUpKeyboard();  // main_window_keys.cpp
 
   // Layout.
   void FormResize();
@@ -132,9 +133,14 @@ class T_Zep : public QWidget {
   void SB_GrSelSaveClick();
   void SB_GrShowClick();
 
-  // Mod menu and "Create new".
+  // Mod menu and "Create new". The menu works on the current mod of the list it was
+  // opened on; for an active mod only its update options and its folder are offered.
   void LB_DModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos);
-  std::string CurrentAvailableMod() const;
+  void LB_AModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos);
+  void ModListMouseUp(ModListBox* list, Qt::MouseButton button, QPoint pos, QPoint globalPos);
+  void OpenModMenu(ModListBox* list);
+  void UpdateMenuFor(const ModListBox* list);
+  std::string CurrentMenuMod() const;
   void Options1Click();
   void RenameMod1Click();
   void DeleteMod1Click();
@@ -152,6 +158,7 @@ class T_Zep : public QWidget {
   bool shown_ = false;
   int LastHintItem = 0;
   std::unique_ptr<TModsHandler> ModsHandler;
+  ModListBox* menuList_ = nullptr;  // the list the mod menu was opened on
 
   // Anchored children of the form, the side panels, the groups bar and the log panel.
   AnchorSet* formAnchors_ = nullptr;

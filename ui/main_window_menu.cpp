@@ -10,25 +10,44 @@
 #include "ui/controls.h"
 #include "ui/main_window.h"
 
+void T_Zep::LB_DModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos) {
+  ModListMouseUp(LB_DMods, button, pos, globalPos);
+}
+
+void T_Zep::LB_AModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos) {
+  ModListMouseUp(LB_AMods, button, pos, globalPos);
+}
+
 // A right click makes the mod under the mouse the only selected and the current one, and
 // opens the menu for it. Below the last item there is no mod, so no menu either.
-void T_Zep::LB_DModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos) {
+void T_Zep::ModListMouseUp(ModListBox* list, Qt::MouseButton button, QPoint pos,
+                           QPoint globalPos) {
   if (button != Qt::RightButton) return;
-  const int index = LB_DMods->ItemIndexAt(pos);
+  const int index = list->ItemIndexAt(pos);
   if (index < 0) return;
-  LB_DMods->clearSelection();
-  LB_DMods->setCurrentRow(index);
-  LB_DMods->item(index)->setSelected(true);
+  list->clearSelection();
+  list->setCurrentRow(index);
+  list->item(index)->setSelected(true);
+  menuList_ = list;
+  UpdateMenuFor(list);
   PopupMenu1->popup(globalPos - QPoint(10, 10));
 }
 
-std::string T_Zep::CurrentAvailableMod() const {
-  const QListWidgetItem* item = LB_DMods->currentItem();
+// An active mod cannot be renamed or deleted; its update options and folder are at hand.
+void T_Zep::UpdateMenuFor(const ModListBox* list) {
+  const bool available = list == LB_DMods;
+  RenameMod1->setEnabled(available);
+  DeleteMod1->setEnabled(available);
+}
+
+std::string T_Zep::CurrentMenuMod() const {
+  const ModListBox* list = menuList_ != nullptr ? menuList_ : LB_DMods;
+  const QListWidgetItem* item = list->currentItem();
   return item != nullptr ? item->text().toStdString() : std::string();
 }
 
 void T_Zep::Options1Click() {
-  const std::string fn = CurrentAvailableMod();
+  const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   const QPoint at = QCursor::pos() - QPoint(10, 10);
   const auto error = Operate([&] {
@@ -38,7 +57,7 @@ void T_Zep::Options1Click() {
 }
 
 void T_Zep::RenameMod1Click() {
-  const std::string fn = CurrentAvailableMod();
+  const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   std::string tn;
   GetValidName("Change Mod Name", "New name for \"" + fn + "\"", fn, tn);
@@ -49,7 +68,7 @@ void T_Zep::RenameMod1Click() {
 }
 
 void T_Zep::DeleteMod1Click() {
-  const std::string fn = CurrentAvailableMod();
+  const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   if (!ConfirmStop("Delete Mod \"" + fn + "\" ???", "Warning. Are you SURE?")) return;
   const auto error = Operate([&] { ModsHandler->ModDelete(fn); });
@@ -58,7 +77,7 @@ void T_Zep::DeleteMod1Click() {
 }
 
 void T_Zep::ExploreMod1Click() {
-  const std::string fn = CurrentAvailableMod();
+  const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   ExploreFolder("\"" + ModsHandler->SourceRoot + fn + "\"");
 }

@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "engine/mods_handler.h"
@@ -47,6 +49,11 @@ TOptForm::TOptForm(QWidget* owner)
   SpeedButton2 = MakeFlatButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Cancel"), {});
   SpeedButton2->setGeometry(95, 231, 81, 30);
   SpeedButton2->setFont(buttonFont);
+  // Enter is Ok and Escape Cancel, from any control of the dialog.
+  for (QToolButton* button : {SpeedButton1, SpeedButton2}) button->setFocusPolicy(Qt::StrongFocus);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &TOptForm::SpeedButton1Click);
+  }
   connect(SpeedButton1, &QToolButton::clicked, this, &TOptForm::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TOptForm::SpeedButton2Click);
 }

@@ -117,16 +117,18 @@ class LogPanelTest : public QObject {
     QCOMPARE(QToolTip::text(), QString("Activate selected mods"));
   }
 
-  void tabStaysInTheLog() {
+  // Tab goes on from the log to the next control: no keyboard trap.
+  void tabLeavesTheLog() {
     UiGame g;
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
     auto* log = Find<QWidget>(w.get(), "LWin");
     log->setFocus();
     QTest::keyClick(log, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), log);
+    QVERIFY(QApplication::focusWidget() != log);
   }
 };
 
