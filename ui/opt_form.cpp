@@ -50,7 +50,10 @@ TOptForm::TOptForm(QWidget* owner)
   SpeedButton2->setGeometry(95, 231, 81, 30);
   SpeedButton2->setFont(buttonFont);
   // Enter is Ok and Escape Cancel, from any control of the dialog.
-  for (QToolButton* button : {SpeedButton1, SpeedButton2}) button->setFocusPolicy(Qt::StrongFocus);
+  for (QToolButton* button : {SpeedButton1, SpeedButton2}) {
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAccessibleName(button->text());
+  }
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     connect(new QShortcut(key, this), &QShortcut::activated, this, &TOptForm::SpeedButton1Click);
   }
