@@ -124,6 +124,7 @@ class T_Zep : public QWidget {
   // Groups bar.
   std::string GroupText() const;
   std::string GroupKey() const;
+  bool GroupExists() const;
   void RunGroupCommand(bool busy, bool rescan, const std::function<void(const std::string&)>& op);
   void SB_GrLoadClick();
   void SB_GrAddClick();

@@ -105,7 +105,11 @@ void T_Zep::BT1Click() {
     for (int i = 0; i < count; ++i) {
       if (!LB_DMods->item(i)->isSelected()) continue;
       // A negative result is a conflict warning the user declined: show what conflicts.
-      if (ModsHandler->ModInstall(LB_DMods->item(i)->text().toStdString()) < 0) ShowConflicts();
+      const std::string fn = LB_DMods->item(i)->text().toStdString();
+      if (ModsHandler->ModInstall(fn) < 0) {
+        ShowConflicts();
+        Log(fn + " was not activated.");
+      }
     }
   });
   SetBusy(false);
@@ -120,8 +124,10 @@ void T_Zep::BT2Click() {
   const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = count - 1; i >= 0; --i) {
-      if (LB_AMods->item(i)->isSelected()) {
-        ModsHandler->ModRemove(LB_AMods->item(i)->text().toStdString());
+      if (!LB_AMods->item(i)->isSelected()) continue;
+      const std::string fn = LB_AMods->item(i)->text().toStdString();
+      if (ModsHandler->ModRemove(fn) < 0) {
+        Log(fn + " was not deactivated: the mods activated over its files go first.");
       }
     }
   });
@@ -137,9 +143,13 @@ void T_Zep::SB4Click() {
   const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = 0; i < count; ++i) {
-      if (LB_AMods->item(i)->isSelected()) {
-        ModsHandler->ModUpdate(LB_AMods->item(i)->text().toStdString());
+      if (!LB_AMods->item(i)->isSelected()) continue;
+      const std::string fn = LB_AMods->item(i)->text().toStdString();
+      const int32_t index = ModsHandler->FindMod(fn);
+      if (index >= 0 && (ModsHandler->AllMods[index].Flags & ModFlag::AnyUpdate) == 0) {
+        Log(fn + " has no update options set: nothing was carried back into it.");
       }
+      ModsHandler->ModUpdate(fn);
     }
   });
   SetBusy(false);

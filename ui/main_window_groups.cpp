@@ -1,10 +1,13 @@
 // The groups bar: applying, updating and saving named groups of mods, saving the selected
 // activated mods as a group, and selecting a group's members in both lists.
 #include <QComboBox>
+#include <algorithm>
 
+#include "engine/group_value.h"
 #include "engine/mods_handler.h"
 #include "engine/quoting.h"
 #include "support/ini_file.h"
+#include "support/paths.h"
 #include "support/prompts.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -27,6 +30,10 @@ void T_Zep::RunGroupCommand(bool busy, bool rescan,
   LogC("");
   const std::string name = GroupText();
   if (name.empty()) return;
+  if (!GroupExists()) {
+    Log("There is no group \"" + name + "\".");
+    return;
+  }
   if (busy) SetBusy(true);
   const auto error = Operate([&] { op(name); });
   if (busy) SetBusy(false);
@@ -51,8 +58,35 @@ void T_Zep::SB_GrUpdClick() {
   RunGroupCommand(true, true, [this](const std::string& fn) { ModsHandler->GroupUpdate(fn); });
 }
 
+// "Save" with no active mod would delete the group: that is asked first.
 void T_Zep::SB_GrSaveClick() {
-  RunGroupCommand(false, false, [this](const std::string& fn) { ModsHandler->GroupSave(fn); });
+  LogC("");
+  const std::string name = GroupText();
+  if (name.empty()) return;
+  const int active = LB_AMods->count();
+  if (active == 0) {
+    if (!GroupExists()) {
+      Log("No mod is active: there is nothing to save as \"" + name + "\".");
+      return;
+    }
+    if (!ConfirmStop("No mod is active. Delete Group \"" + name + "\" ?", "Warning")) return;
+  }
+  const auto error = Operate([&] { ModsHandler->GroupSave(name); });
+  ShowError(error);
+  if (!error) {
+    Log(active == 0 ? "Group \"" + name + "\" deleted."
+                    : "Group \"" + name + "\" saved with " + std::to_string(active) +
+                          (active == 1 ? " mod." : " mods."));
+  }
+  RefreshLists(false, false);
+}
+
+bool T_Zep::GroupExists() const {
+  const std::string key = FoldCase(GroupKey());
+  TStringList groups;
+  if (Attempt([&] { ModsHandler->GroupList(groups); })) return false;
+  return std::any_of(groups.begin(), groups.end(),
+                     [&](const std::string& group) { return FoldCase(group) == key; });
 }
 
 // "Save Sel.": the selected activated mods, top to bottom, become the group; with none
@@ -77,6 +111,12 @@ void T_Zep::SB_GrSelSaveClick() {
     ini.Release();
   });
   ShowError(error);
+  if (!error) {
+    const size_t count = value.empty() ? 0 : ParseGroupValue(value).size();
+    Log(count == 0 ? "Group \"" + key + "\" deleted."
+                   : "Group \"" + key + "\" saved with " + std::to_string(count) +
+                         (count == 1 ? " mod." : " mods."));
+  }
   RefreshLists(false, false);
 }
 

@@ -53,9 +53,11 @@ void T_Zep::SetUpKeyboard() {
        "Stores the selected activated mods as the group named beside it.");
   Name(Bt_LPath, "Choose the log file", "Chooses the file the log is copied to.");
   Name(SB_LPClose, "Hide the log panel", "Collapses the log panel; drag the bar above it back.");
-  Name(LB_DMods, "Available mods", "Enter activates the selected mods; the menu key opens the mod menu.");
+  Name(LB_DMods, "Available mods",
+       "Enter activates the selected mods; the menu key opens the mod menu.");
   Name(LB_AMods, "Activated mods",
-       "In activation order. Enter or Delete deactivates the selected mods; the menu key opens the mod menu.");
+       "In activation order. Enter or Delete deactivates the selected mods; the menu key opens the "
+       "mod menu.");
   Name(CB_Groups, "Mod group", "The name of the group the buttons beside it work on.");
   Name(Ck_FLog, "Log to file", "Copies every log line, time-stamped, to the log file.");
   Name(LWFile, "Log file", "The file the log is copied to.");
@@ -71,25 +73,25 @@ void T_Zep::SetUpKeyboard() {
       connect(KeyOn(list, key, Qt::WidgetShortcut), &QShortcut::activated, this,
               list == LB_DMods ? &T_Zep::BT1Click : &T_Zep::BT2Click);
     }
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
       connect(KeyOn(list, key, Qt::WidgetShortcut), &QShortcut::activated, this,
               [this, list] { OpenModMenu(list); });
     }
   }
   connect(KeyOn(LB_AMods, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut), &QShortcut::activated,
           this, &T_Zep::BT2Click);
-  connect(KeyOn(this, QKeySequence(Qt::CTRL | Qt::Key_U), Qt::WindowShortcut), &QShortcut::activated,
-          this, &T_Zep::SB4Click);
+  connect(KeyOn(this, QKeySequence(Qt::CTRL | Qt::Key_U), Qt::WindowShortcut),
+          &QShortcut::activated, this, &T_Zep::SB4Click);
   connect(KeyOn(this, QKeySequence(Qt::Key_F5), Qt::WindowShortcut), &QShortcut::activated, this,
           &T_Zep::Label1Click);
 
   // Reading order: the available list and its button, the commands, the activated list,
   // the groups bar, the log panel.
-  const QList<QWidget*> order = {LB_DMods, SB_NewMod,  SB1,       SB2,       SB4,
-                                 SB3,      SB_Quit,    LB_AMods,  SB_GrShow, CB_Groups,
-                                 SB_GrLoad, SB_GrAdd,  SB_GrDel,  SB_GrUpd,  SB_GrSave,
-                                 SB_GrSelSave, Ck_FLog, LWFile,   Bt_LPath,  SB_LPClose,
-                                 LWin};
+  const QList<QWidget*> order = {LB_DMods, SB_NewMod,  SB1,       SB2,          SB4,       SB3,
+                                 SB_Quit,  LB_AMods,   SB_GrShow, CB_Groups,    SB_GrLoad, SB_GrAdd,
+                                 SB_GrDel, SB_GrUpd,   SB_GrSave, SB_GrSelSave, Ck_FLog,   LWFile,
+                                 Bt_LPath, SB_LPClose, LWin};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

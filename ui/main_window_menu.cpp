@@ -20,8 +20,7 @@ void T_Zep::LB_AModsMouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos
 
 // A right click makes the mod under the mouse the only selected and the current one, and
 // opens the menu for it. Below the last item there is no mod, so no menu either.
-void T_Zep::ModListMouseUp(ModListBox* list, Qt::MouseButton button, QPoint pos,
-                           QPoint globalPos) {
+void T_Zep::ModListMouseUp(ModListBox* list, Qt::MouseButton button, QPoint pos, QPoint globalPos) {
   if (button != Qt::RightButton) return;
   const int index = list->ItemIndexAt(pos);
   if (index < 0) return;
@@ -62,8 +61,10 @@ void T_Zep::RenameMod1Click() {
   std::string tn;
   GetValidName("Change Mod Name", "New name for \"" + fn + "\"", fn, tn);
   if (tn.empty() || tn == fn) return;
-  const auto error = Operate([&] { ModsHandler->ModRename(fn, tn); });
+  int32_t result = -1;
+  const auto error = Operate([&] { result = ModsHandler->ModRename(fn, tn); });
   ShowError(error);
+  if (!error && result == 0) Log("Renamed \"" + fn + "\" to \"" + tn + "\".");
   RefreshLists(true, false);
 }
 
@@ -71,8 +72,10 @@ void T_Zep::DeleteMod1Click() {
   const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   if (!ConfirmStop("Delete Mod \"" + fn + "\" ???", "Warning. Are you SURE?")) return;
-  const auto error = Operate([&] { ModsHandler->ModDelete(fn); });
+  int32_t result = -1;
+  const auto error = Operate([&] { result = ModsHandler->ModDelete(fn); });
   ShowError(error);
+  if (!error && result == 0) Log("Deleted \"" + fn + "\".");
   RefreshLists(true, false);
 }
 
@@ -88,7 +91,11 @@ void T_Zep::SB_NewModClick() {
   if (name.empty()) return;
   const auto error = Operate([&] {
     const std::string folder = ModsHandler->SourceRoot + name;
-    if (!DirectoryExists(folder)) LogCreateDir(folder);
+    if (PathExists(folder)) {
+      ErrorBox("Cannot create \"" + name + "\": \"" + folder + "\" exists already.");
+    } else {
+      LogCreateDir(folder);
+    }
   });
   ShowError(error);
   RefreshLists(true, false);

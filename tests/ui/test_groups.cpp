@@ -102,7 +102,8 @@ class GroupsTest : public QObject {
     QCOMPARE(g.ModsIniValue("ZEPH GROUPS", "My-Set"), std::string("\"Alpha\",\"Gamma\""));
     QCOMPARE(GroupItems(w.get()), QStringList({"My-Set"}));
     QCOMPARE(Find<QComboBox>(w.get(), "CB_Groups")->currentText(), QString("My=Set"));
-    QCOMPARE(LogText(w.get()), QString());  // cleared first
+    // Cleared first, then one line says what was saved.
+    QCOMPARE(LogText(w.get()), QString("Group \"My=Set\" saved with 2 mods."));
   }
 
   void emptyGroupBoxOnlyClearsTheLog_data() {

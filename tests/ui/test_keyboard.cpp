@@ -132,8 +132,8 @@ class KeyboardTest : public QObject {
       QTest::keyClick(now, Qt::Key_Tab);
     }
     QCOMPARE(QApplication::focusWidget(), start);
-    for (const char* name : {"SB1", "SB2", "SB4", "SB3", "LB_AMods", "CB_Groups", "SB_GrLoad",
-                             "SB_GrSave", "LWin"}) {
+    for (const char* name :
+         {"SB1", "SB2", "SB4", "SB3", "LB_AMods", "CB_Groups", "SB_GrLoad", "SB_GrSave", "LWin"}) {
       QVERIFY2(seen.contains(QString::fromLatin1(name)), name);
     }
   }

@@ -1,0 +1,105 @@
+// Every command says what it did, or why it did nothing, in the log panel; "Save" asks
+// before it would delete a group.
+#include <QComboBox>
+#include <QtTest>
+
+#include "engine/mods_handler.h"
+#include "fixtures/scripted_prompts.h"
+#include "support/start_values.h"
+#include "tests/ui/support_ui.h"
+
+namespace {
+
+void Activate(T_Zep* w, const QStringList& names) {
+  Select(List(w, "LB_DMods"), names);
+  Click(w, "SB1");
+}
+
+}  // namespace
+
+class FeedbackTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { StartSupport(); }
+  void cleanupTestCase() { FinishSupport(); }
+
+  // Commands that used to end without a word.
+  void silentCommandsSayWhy_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("update without options")
+        << "update"
+        << "Plain has no update options set: nothing was carried back into it.";
+    QTest::newRow("missing group") << "load missing"
+                                   << "There is no group \"Nowhere\".";
+    QTest::newRow("declined conflict") << "declined"
+                                       << "Clash was not activated.";
+    QTest::newRow("stacking refusal")
+        << "refused"
+        << "Plain was not deactivated: the mods activated over its files go first.";
+    QTest::newRow("rename") << "rename"
+                            << "Renamed \"Spare\" to \"Spare 2\".";
+  }
+  void silentCommandsSayWhy() {
+    QFETCH(QString, command);
+    QFETCH(QString, line);
+    UiGame g;
+    g.AddMod("Plain", {{"data/a.txt", "P"}});
+    g.AddMod("Clash", {{"data/a.txt", "C"}});
+    g.AddMod("Spare", {{"data/s.txt", "S"}});
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    Activate(w.get(), {"Plain"});
+    if (command == "update") {
+      Select(List(w.get(), "LB_AMods"), {"Plain"});
+      Click(w.get(), "SB4");
+    } else if (command == "load missing") {
+      Find<QComboBox>(w.get(), "CB_Groups")->setEditText("Nowhere");
+      Click(w.get(), "SB_GrLoad");
+    } else if (command == "declined") {
+      prompts.confirms = {false};
+      Activate(w.get(), {"Clash"});
+    } else if (command == "refused") {
+      prompts.confirms = {true};
+      Activate(w.get(), {"Clash"});
+      Select(List(w.get(), "LB_AMods"), {"Plain"});
+      Click(w.get(), "SB2");
+    } else if (command == "rename") {
+      Select(List(w.get(), "LB_DMods"), {"Spare"});
+      List(w.get(), "LB_DMods")->setCurrentRow(Texts(List(w.get(), "LB_DMods")).indexOf("Spare"));
+      prompts.inputs = {"Spare 2"};
+      Find<QAction>(w.get(), "RenameMod1")->trigger();
+    }
+    QVERIFY2(LogText(w.get()).split('\n').contains(line), qPrintable(LogText(w.get())));
+  }
+
+  void saveWithNoActiveModAsksBeforeDeletingTheGroup() {
+    UiGame g;
+    g.AddMod("Plain", {{"data/a.txt", "P"}});
+    g.WriteModsIni("[ZEPH GROUPS]\r\nSet=\"Plain\"\r\n\r\n");
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    Find<QComboBox>(w.get(), "CB_Groups")->setEditText("Set");
+    prompts.confirms = {false};
+    Click(w.get(), "SB_GrSave");
+    QCOMPARE(g.ModsIniValue("ZEPH GROUPS", "Set"), std::string("\"Plain\""));
+    QVERIFY(prompts.asked.back().find("Delete Group \"Set\"") != std::string::npos);
+    prompts.confirms = {true};
+    Click(w.get(), "SB_GrSave");
+    QVERIFY(!g.ModsIniHas("ZEPH GROUPS", "Set"));
+    QCOMPARE(LogText(w.get()), QString("Group \"Set\" deleted."));
+  }
+
+  void creatingAnExistingModSaysSo() {
+    UiGame g;
+    g.AddMod("Plain", {{"data/a.txt", "P"}});
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    prompts.inputs = {"plain"};
+    Click(w.get(), "SB_NewMod");
+    QVERIFY(prompts.asked.back().find("exists already") != std::string::npos);
+  }
+};
+
+KORVANE_UI_TEST_MAIN(FeedbackTest)
+#include "test_feedback.moc"
