@@ -89,6 +89,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0 || AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
+  if (!MayWorkOn(mod)) return -1;
 
   SourcePath = SourceRoot + fn + PathDelim;
   SendLog("Activating: " + fn);

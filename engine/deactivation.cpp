@@ -45,6 +45,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
   SourcePath = SourceRoot + fn + PathDelim;
+  if (!MayWorkOn(mod)) return -1;
 
   if (!mod.Deps.empty()) {
     ErrorBox(fn + " Can not be removed before " + ReplaceAll(mod.Deps, "\"\"", "\" & \""));

@@ -45,6 +45,8 @@ struct ModsRec {
   std::string Hint;     // info.jsgme, lines joined by CR LF
   std::string Deps;     // quoted names of the mods that must go first
   TStringList InstLog;  // install log lines, paths with the native delimiter
+  // Why the mod cannot be worked on (its install log is damaged); empty when it can.
+  std::string Attention;
 
   bool Active() const { return Status != ModInactive; }
 };
@@ -52,6 +54,7 @@ struct ModsRec {
 using ModsArr = std::vector<ModsRec>;
 
 class ConflictIndex;  // engine/conflict_index.h
+class TIniFile;       // support/ini_file.h
 
 // Unit-level values shared by all operations.
 extern std::string ModsIniFile;  // SourceRoot + "JSGME.INI"
@@ -138,6 +141,14 @@ class TModsHandler {
   // The mods folder's state as the last scan or operation left it (ModsFolderState).
   std::string SeenState;
 };
+
+// Repairs dependency lists that could never be satisfied (a mod on itself, on a mod that
+// is not active, a cycle), logging each dependency it drops. Called by the scan.
+void RepairDependencies(TModsHandler& handler, TIniFile& ini);
+
+// Refuses an operation on a mod that needs attention: an error box naming the reason.
+// True when the mod may be worked on.
+bool MayWorkOn(const ModsRec& mod);
 
 // A fingerprint of what other processes change in the mods folder: the settings file, the
 // install logs folder, the mods folder itself and the journal. Equal fingerprints mean

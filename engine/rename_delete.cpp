@@ -64,6 +64,7 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
     ErrorBox(fn + " is active: deactivate it before renaming it.");
     return -1;
   }
+  if (!MayWorkOn(AllMods[static_cast<size_t>(index)])) return -1;
 
   Journal journal;
   journal.op = JournalOp::Rename;
@@ -135,6 +136,7 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
     ErrorBox(fn + " is active: deactivate it before deleting it.");
     return -1;
   }
+  if (!MayWorkOn(AllMods[static_cast<size_t>(index)])) return -1;
   const std::string folder = SourceRoot + fn;
   if (!DirectoryExists(folder)) return 0;
 

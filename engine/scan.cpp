@@ -8,9 +8,11 @@
 #include "engine/listing.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "support/errors.h"
 #include "support/ini_file.h"
 #include "support/os.h"
 #include "support/paths.h"
+#include "support/prompts.h"
 #include "support/text_codec.h"
 
 namespace {
@@ -85,7 +87,13 @@ int32_t TModsHandler::ScanSource() {
     mod.Name = name;
     mod.SourceFP = SourceRoot + name + PathDelim;
     mod.LogFile = ModsLogPath + name + " install.log";
-    mod.InstLog = LoadInstallLog(mod.LogFile);
+    try {
+      mod.InstLog = LoadInstallLog(mod.LogFile);
+    } catch (const EFileError& error) {
+      // One damaged log stops nothing but the work on its own mod.
+      mod.Attention = error.what();
+      SendLog("Needs attention: " + name + ": " + mod.Attention);
+    }
     mod.Hint = ReadHint(mod.SourceFP + DocFolder + PathDelim + "info.jsgme");
     mod.Status = static_cast<uint32_t>(ini.ReadInteger("MODS", name, -1));
     mod.Flags = static_cast<uint32_t>(
@@ -95,6 +103,7 @@ int32_t TModsHandler::ScanSource() {
     AllMods.push_back(std::move(mod));
   }
 
+  RepairDependencies(*this, ini);
   ini.Release();
   Sort();
   SeenState = ModsFolderState(*this);
@@ -123,6 +132,12 @@ int32_t TModsHandler::FillLists(TStringList& avail, TStringList& active) const {
     (mod.Active() ? active : avail).push_back(mod.Name);
   }
   return static_cast<int32_t>(AllMods.size());
+}
+
+bool MayWorkOn(const ModsRec& mod) {
+  if (mod.Attention.empty()) return true;
+  ErrorBox(mod.Name + " needs attention, nothing was done: " + mod.Attention);
+  return false;
 }
 
 int32_t TModsHandler::FindMod(const std::string& name) const {

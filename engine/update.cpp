@@ -222,6 +222,7 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
   SourcePath = SourceRoot + fn + PathDelim;
+  if (!MayWorkOn(mod)) return -1;
   if ((mod.Flags & ModFlag::AnyUpdate) == 0) {
     StampMod(*this, mod);
     return 0;
