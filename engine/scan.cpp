@@ -95,6 +95,10 @@ int32_t TModsHandler::ScanSource() {
       SendLog("Needs attention: " + name + ": " + mod.Attention);
     }
     mod.Hint = ReadHint(mod.SourceFP + DocFolder + PathDelim + "info.jsgme");
+    // The window shows the hint over the mod's name: the reason is seen there first.
+    if (!mod.Attention.empty()) {
+      mod.Hint = "Needs attention: " + mod.Attention + (mod.Hint.empty() ? "" : "\r\n" + mod.Hint);
+    }
     mod.Status = static_cast<uint32_t>(ini.ReadInteger("MODS", name, -1));
     mod.Flags = static_cast<uint32_t>(
         ini.ReadInteger("ZEPH SETTINGS", name, static_cast<int32_t>(DefaultFlags)));

@@ -26,6 +26,7 @@ TEST_F(DamagedState, ADamagedInstallLogStopsOnlyItsOwnMod) {
   ASSERT_EQ(handler.ScanSource(), 2);
   EXPECT_FALSE(Mod("A").Attention.empty());
   EXPECT_TRUE(LogHas("Needs attention: A: " + Mod("A").Attention));
+  EXPECT_EQ(handler.ModHint("A"), "Needs attention: " + Mod("A").Attention);
 
   // Work on other mods goes on; A is left exactly as it is.
   EXPECT_EQ(handler.ModInstall("B"), 0);
