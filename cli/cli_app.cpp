@@ -1,10 +1,13 @@
 #include "cli/cli_app.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
 #include "cli/cli_options.h"
+#include "cli/command_help.h"
 #include "cli/commands.h"
+#include "cli/suggestions.h"
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
@@ -110,10 +113,21 @@ int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& e
                       "\" does not exist and could not be made");
 }
 
+int UnknownCommand(std::ostream& err, const std::string& name) {
+  const std::string guess = DidYouMean(name, CommandNames());
+  return Complain(err, Exit::BadInput,
+                  "unknown command \"" + name + "\"" +
+                      (guess.empty() ? " (korvane-cli --help for usage)" : guess));
+}
+
 int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, std::ostream& err,
                std::istream& in, bool stdinIsTerminal) {
+  // What recovery logs before the command runs; declared before RunScope, whose end
+  // clears the log sink that writes here.
+  std::vector<std::string> recovery;
+  bool recovering = true;
   AnswerMode mode = options.answer.value_or(stdinIsTerminal ? AnswerMode::Ask : AnswerMode::No);
-  TerminalPrompts prompts(out, err, in, mode);
+  TerminalPrompts prompts(out, err, in, mode, !options.answer && !stdinIsTerminal);
   ScopedPrompts promptsScope(prompts);
   RunScope runScope;
   TModsHandler handler;
@@ -124,8 +138,13 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
   if (!options.logFile.empty()) LogBook->Open(AbsolutePath(options.logFile));
   const bool quiet = options.quiet;
   const bool toFile = !options.logFile.empty();
-  LogProc = [&out, quiet, toFile](const std::string& line) {
-    if (!quiet) out << line << '\n';
+  // With --json the standard output holds the JSON value alone; the log goes beside it.
+  const bool json = std::find(options.commandFlags.begin(), options.commandFlags.end(), "--json") !=
+                    options.commandFlags.end();
+  std::ostream& logStream = json ? err : out;
+  LogProc = [&logStream, &recovery, &recovering, quiet, toFile](const std::string& line) {
+    if (recovering && line.rfind("Recovering:", 0) == 0) recovery.push_back(line);
+    if (!quiet) logStream << line << '\n';
     if (toFile) LogBook->WriteLog(line);
   };
 
@@ -133,8 +152,9 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
   // undone before anything else.
   OperationScope operation(handler);
   if (!operation.held()) return Complain(err, Exit::Refused, operation.error());
+  recovering = false;
 
-  CliContext ctx{options, out, err, handler, prompts};
+  CliContext ctx{options, out, err, handler, prompts, recovery};
   status = command(ctx, options.args);
   out.flush();
   return status;
@@ -149,8 +169,25 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (!ParseCliOptions(args, options, error)) {
     return Complain(err, Exit::BadInput, error + " (korvane-cli --help for usage)");
   }
-  if (options.help) {
-    out << CliUsage();
+  // Help needs no game folder: "help [COMMAND]", "--help", "COMMAND --help".
+  const bool helpCommand = options.command == "help";
+  if (helpCommand && !options.commandFlags.empty()) {
+    return Complain(err, Exit::BadInput,
+                    options.commandFlags.front() + " is not an option of help");
+  }
+  if (helpCommand && options.args.size() > 2) {
+    return Complain(err, Exit::BadInput, "usage: korvane-cli help [COMMAND]");
+  }
+  if (options.help || helpCommand) {
+    const std::string topic =
+        helpCommand ? (options.args.empty() ? "" : options.args[0]) : options.command;
+    if (topic.empty()) {
+      out << CliUsage();
+      return Exit::Done;
+    }
+    std::string text;
+    if (!CommandHelpText(topic, text)) return UnknownCommand(err, topic);
+    out << text;
     return Exit::Done;
   }
   if (options.version) {
@@ -162,13 +199,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return Exit::BadInput;
   }
   CommandFn command = FindCommand(options.command);
-  if (command == nullptr) {
-    return Complain(err, Exit::BadInput,
-                    "unknown command \"" + options.command + "\" (korvane-cli --help for usage)");
-  }
-  if (!options.commandFlags.empty() && !CommandTakesFlags(options.command)) {
-    return Complain(err, Exit::BadInput,
-                    options.commandFlags.front() + " is not an option of " + options.command);
+  if (command == nullptr) return UnknownCommand(err, options.command);
+  for (const std::string& flag : options.commandFlags) {
+    if (!CommandTakesFlag(options.command, flag)) {
+      return Complain(err, Exit::BadInput, flag + " is not an option of " + options.command);
+    }
   }
   try {
     return RunCommand(options, command, out, err, in, stdinIsTerminal);

@@ -4,8 +4,9 @@
 
 namespace {
 
-// Flags that a command takes for itself.
-constexpr std::array<const char*, 2> kCommandFlags = {"--active", "--available"};
+// Flags that a command takes for itself; the command table says which command takes which.
+constexpr std::array<const char*, 4> kCommandFlags = {"--active", "--available", "--dry-run",
+                                                      "--json"};
 
 bool IsCommandFlag(const std::string& arg) {
   for (const char* flag : kCommandFlags) {
@@ -105,46 +106,4 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options,
     }
   }
   return true;
-}
-
-std::string CliUsage() {
-  return R"(Usage: korvane-cli [OPTIONS] COMMAND [ARGS...]
-
-Options
-  -C, --game DIR     the game folder (default: the current directory)
-  --mods NAME        when the mods folder is missing, create NAME under the game folder
-                     and use it
-  -y, --yes          answer OK to every question
-  -n, --no           answer Cancel to every question (the default when standard input
-                     is not a terminal)
-  -q, --quiet        do not print the log lines
-  --log-file FILE    also append every log line, time-stamped, to FILE
-  -h, --help         this text
-  --version          the version
-
-Commands
-  list [--active | --available]   the available and the activated mods
-  info MOD                        the mod's description
-  create NAME                     make a new, empty mod folder
-  activate MOD...                 activate, in the order given
-  deactivate MOD...               deactivate, in the order given
-  deactivate-all                  deactivate every mod, after a question
-  update MOD...                   update, in the order given
-  update-all                      update every active mod, oldest first
-  options MOD [FLAGS]             print the mod's update flags, or store FLAGS
-                                  (decimal or 0x hex, at most 0xFF)
-  group list                      the group names
-  group show NAME                 the group's members, in stored order
-  group save NAME                 store the activated mods as group NAME
-  group load NAME                 deactivate all, then activate the group
-  group add NAME                  activate the group's mods in addition
-  group unload NAME               deactivate the group's mods
-  group update NAME               update the group's mods
-  group delete NAME               delete the group
-  rename OLD NEW                  rename an inactive mod
-  delete MOD                      delete an inactive mod's folder for good, after a question
-
-Exit status: 0 done, 1 refused or cancelled, 2 bad input, 3 a file error ended the
-operation.
-)";
 }

@@ -19,7 +19,7 @@ struct CliOptions {
   std::string command;            // empty when none was given
   std::vector<std::string> args;  // the command's arguments, in order
   // Flags that belong to a command rather than to the program (list's --active and
-  // --available); the command judges them.
+  // --available, --dry-run, --json); the command table judges them.
   std::vector<std::string> commandFlags;
 };
 
@@ -27,6 +27,3 @@ struct CliOptions {
 // command; "--" ends option parsing, so that a name starting with "-" can be given.
 // False with error set when an option is unknown or lacks its value.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
-
-// The usage text printed by --help.
-std::string CliUsage();

@@ -1,7 +1,9 @@
 // The command table and the checks that every command shares.
+#include <algorithm>
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/suggestions.h"
 #include "engine/mods_handler.h"
 #include "support/paths.h"
 
@@ -14,6 +16,8 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {"list", CmdList},
+    {"status", CmdStatus},
+    {"conflicts", CmdConflicts},
     {"info", CmdInfo},
     {"create", CmdCreate},
     {"activate", CmdActivate},
@@ -25,6 +29,18 @@ constexpr CommandEntry kCommands[] = {
     {"group", CmdGroup},
     {"rename", CmdRename},
     {"delete", CmdDelete},
+};
+
+struct FlagEntry {
+  const char* command;
+  const char* flag;
+};
+
+// The command flags each command takes.
+constexpr FlagEntry kCommandFlags[] = {
+    {"list", "--active"},    {"list", "--available"},     {"list", "--json"},
+    {"status", "--json"},    {"conflicts", "--json"},     {"activate", "--dry-run"},
+    {"update", "--dry-run"}, {"deactivate", "--dry-run"},
 };
 
 // The characters the name prompt refuses, in the order its message lists them.
@@ -41,7 +57,23 @@ CommandFn FindCommand(const std::string& name) {
   return nullptr;
 }
 
-bool CommandTakesFlags(const std::string& name) { return name == "list"; }
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const CommandEntry& entry : kCommands) names.push_back(entry.name);
+  names.push_back("help");
+  return names;
+}
+
+bool CommandTakesFlag(const std::string& name, const std::string& flag) {
+  return std::any_of(
+      std::begin(kCommandFlags), std::end(kCommandFlags),
+      [&](const FlagEntry& entry) { return name == entry.command && flag == entry.flag; });
+}
+
+bool HasFlag(const CliContext& ctx, const std::string& flag) {
+  const std::vector<std::string>& flags = ctx.options.commandFlags;
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
 
 int Complain(std::ostream& err, int code, const std::string& message) {
   err << "korvane-cli: " << message << '\n';
@@ -64,14 +96,28 @@ bool ArgCountIs(CliContext& ctx, const CommandArgs& args, size_t min, size_t max
 bool ModsExist(CliContext& ctx, const CommandArgs& names) {
   for (const std::string& name : names) {
     if (ctx.handler.FindMod(name) >= 0) continue;
-    Complain(ctx, Exit::BadInput,
-             "no mod named \"" + name + "\" in " +
-                 ExcludeTrailingPathDelimiter(ctx.handler.SourceRoot) +
-                 " (mod names are matched exactly, letter case included)");
+    std::vector<std::string> known;
+    for (const ModsRec& mod : ctx.handler.AllMods) known.push_back(mod.Name);
+    Complain(
+        ctx, Exit::BadInput,
+        "no mod named \"" + name + "\" in " + ExcludeTrailingPathDelimiter(ctx.handler.SourceRoot) +
+            " (mod names are matched exactly, letter case included)" + DidYouMean(name, known));
     return false;
   }
   return true;
 }
+
+void ReportRefused(CliContext& ctx, size_t total, const std::vector<std::string>& refused,
+                   const std::string& done) {
+  if (total < 2 || refused.empty()) return;
+  std::string names;
+  for (const std::string& name : refused) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  Complain(ctx, Exit::Refused,
+           std::to_string(total - refused.size()) + " of " + std::to_string(total) + " mods " +
+               done + "; refused: " + names);
+}
+
+std::string ShownPath(const std::string& rel) { return ToBackslashes(rel); }
 
 std::string NonValidCharactersMessage() {
   return std::string("Non valid characters: ") + kForbiddenNameChars;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/suggestions.h"
 #include "engine/group_value.h"
 #include "engine/mods_handler.h"
 #include "support/ini_file.h"
@@ -65,11 +66,16 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
     return Exit::Done;
   }
 
-  static const char* const kNamed[] = {"show", "save", "load", "add", "unload", "update", "delete"};
-  if (std::find_if(std::begin(kNamed), std::end(kNamed),
-                   [&](const char* known) { return sub == known; }) == std::end(kNamed)) {
-    return Complain(ctx, Exit::BadInput,
-                    "unknown group command \"" + sub + "\"; usage: korvane-cli " + kGroupSynopsis);
+  static const std::vector<std::string> kNamed = {"show",   "save",   "load",  "add",
+                                                  "unload", "update", "delete"};
+  if (std::find(kNamed.begin(), kNamed.end(), sub) == kNamed.end()) {
+    std::vector<std::string> known = kNamed;
+    known.insert(known.begin(), "list");
+    const std::string guess = DidYouMean(sub, known);
+    return Complain(
+        ctx, Exit::BadInput,
+        "unknown group command \"" + sub + "\"" +
+            (guess.empty() ? "; usage: korvane-cli " + std::string(kGroupSynopsis) : guess));
   }
   if (!ArgCountIs(ctx, args, 2, 2, "group " + sub + " NAME")) return Exit::BadInput;
   const std::string& name = args[1];
@@ -89,9 +95,14 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
   // nothing and look like success.
   std::string value;
   if (!ReadGroupValue(GroupKey(name), value)) {
-    return Complain(ctx, Exit::BadInput, "no group named \"" + GroupKey(name) + "\"");
+    TStringList groups;
+    handler.GroupList(groups);
+    return Complain(
+        ctx, Exit::BadInput,
+        "no group named \"" + GroupKey(name) + "\"" + DidYouMean(GroupKey(name), groups));
   }
   const std::vector<std::string> members = ParseGroupValue(value);
+  const std::string quotedName = "\"" + GroupKey(name) + "\"";
 
   if (sub == "show") {
     for (const std::string& member : members) ctx.out << member << '\n';
@@ -100,16 +111,35 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
   if (sub == "delete") {
     return handler.GroupDelete(name) < 0 ? Exit::Refused : Exit::Done;
   }
+  if (members.empty()) {
+    return Complain(ctx, Exit::Done, "group " + quotedName + " lists no mod: nothing to do");
+  }
+  // Nothing to do is said, not done silently. Members missing from the mods folder are
+  // left to the engine, which asks about them.
+  const bool anyMissing = std::any_of(members.begin(), members.end(),
+                                      [&](const std::string& m) { return handler.FindMod(m) < 0; });
+  const bool noneActive = MembersInState(handler, members, true).empty();
   if (sub == "update") {
+    if (noneActive && !anyMissing) {
+      return Complain(ctx, Exit::Done,
+                      "no mod of group " + quotedName + " is active: nothing to update");
+    }
     return handler.GroupUpdate(name) < 0 ? Exit::Refused : Exit::Done;
   }
   if (sub == "unload") {
+    if (noneActive) {
+      return Complain(ctx, Exit::Done,
+                      "no mod of group " + quotedName + " is active: nothing to deactivate");
+    }
     if (handler.GroupUnLoad(name) < 0) return Exit::Refused;
     std::vector<std::string> left = MembersInState(handler, members, true);
     if (left.empty()) return Exit::Done;
     return Complain(ctx, Exit::Refused, "still active: " + JoinQuoted(left));
   }
   // load and add
+  if (sub == "add" && !anyMissing && MembersInState(handler, members, false).empty()) {
+    return Complain(ctx, Exit::Done, "every mod of group " + quotedName + " is active already");
+  }
   if (handler.GroupLoad(name, sub == "load") < 0) return Exit::Refused;
   // Members whose activation was declined at the conflict question stay inactive.
   std::vector<std::string> left = MembersInState(handler, members, false);

@@ -4,12 +4,15 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/json_writer.h"
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "support/file_utils.h"
+#include "support/log_book.h"
 #include "support/paths.h"
 #include "support/prompts.h"
+#include "support/start_values.h"
 
 namespace {
 
@@ -62,6 +65,14 @@ int CmdList(CliContext& ctx, const CommandArgs& args) {
   TStringList active;
   ctx.handler.FillLists(available, active);
   SortLikeListBox(available);
+  if (HasFlag(ctx, "--json")) {
+    JsonWriter json(ctx.out);
+    json.BeginObject();
+    if (!onlyActive) json.Key("available").StringArray(available);
+    if (!onlyAvailable) json.Key("active").StringArray(active);
+    json.EndObject().Finish();
+    return Exit::Done;
+  }
   if (onlyAvailable || onlyActive) {
     for (const std::string& name : onlyActive ? active : available) ctx.out << name << '\n';
     return Exit::Done;
@@ -88,8 +99,9 @@ int CmdCreate(CliContext& ctx, const CommandArgs& args) {
   if (name.empty()) return Complain(ctx, Exit::BadInput, error);
   const std::string folder = ctx.handler.SourceRoot + name;
   if (DirectoryExists(folder)) {
-    // The window does nothing more in this case either; there is nothing left to do.
-    return Complain(ctx, Exit::Done, "\"" + folder + "\" already exists");
+    // The window does nothing more in this case either, but a script that asked for a new
+    // mod did not get one.
+    return Complain(ctx, Exit::Refused, "\"" + folder + "\" already exists");
   }
   if (PathExists(folder)) {
     return Complain(ctx, Exit::BadInput, "\"" + folder + "\" is a file, not a mod folder");
@@ -100,59 +112,96 @@ int CmdCreate(CliContext& ctx, const CommandArgs& args) {
   return Exit::Done;
 }
 
+namespace {
+
+// True when some mod is active.
+bool AnyActive(const TModsHandler& handler) {
+  return std::any_of(handler.AllMods.begin(), handler.AllMods.end(),
+                     [](const ModsRec& rec) { return rec.Active(); });
+}
+
+bool IsActive(const CliContext& ctx, const std::string& name) {
+  return ctx.handler.AllMods[static_cast<size_t>(ctx.handler.FindMod(name))].Active();
+}
+
+}  // namespace
+
 int CmdActivate(CliContext& ctx, const CommandArgs& args) {
-  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "activate MOD...")) return Exit::BadInput;
+  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "activate [--dry-run] MOD...")) return Exit::BadInput;
   if (!ModsExist(ctx, args)) return Exit::BadInput;
-  int status = Exit::Done;
+  if (HasFlag(ctx, "--dry-run")) return DryRunActivate(ctx, args);
+  std::vector<std::string> refused;
   for (const std::string& name : args) {
-    if (ctx.handler.ModInstall(name) >= 0) continue;
-    // Declined at the conflict question: show what it would have overridden, as the
-    // window's log panel does, and go on with the next mod.
-    status = Exit::Refused;
-    if (!ctx.options.quiet) {
-      ctx.out << "Conflicts:\n";
-      for (const std::string& line : ctx.handler.Conflicts) ctx.out << line << '\n';
+    if (IsActive(ctx, name)) {
+      Complain(ctx, Exit::Done, "\"" + name + "\" is active already");
+      continue;
     }
+    if (ctx.handler.ModInstall(name) >= 0) continue;
+    // Declined at the conflict question, which listed the files. The log file keeps them
+    // as the window's log does; the terminal has shown them once already.
+    refused.push_back(name);
+    if (LogBook != nullptr && LogBook->LogOpen) {
+      LogBook->WriteLog("Conflicts:");
+      for (const std::string& line : ctx.handler.Conflicts) LogBook->WriteLog(line);
+    }
+    Complain(ctx, Exit::Refused, "\"" + name + "\" was not activated");
   }
-  return status;
+  ReportRefused(ctx, args.size(), refused, "activated");
+  return refused.empty() ? Exit::Done : Exit::Refused;
 }
 
 int CmdDeactivate(CliContext& ctx, const CommandArgs& args) {
-  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "deactivate MOD...")) return Exit::BadInput;
+  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "deactivate [--dry-run] MOD...")) return Exit::BadInput;
   if (!ModsExist(ctx, args)) return Exit::BadInput;
-  int status = Exit::Done;
+  if (HasFlag(ctx, "--dry-run")) return DryRunDeactivate(ctx, args);
+  std::vector<std::string> refused;
   // A refusal by the stacking rule has been told through the error box; the rest go on.
   for (const std::string& name : args) {
-    if (ctx.handler.ModRemove(name) < 0) status = Exit::Refused;
+    if (!IsActive(ctx, name)) {
+      Complain(ctx, Exit::Done, "\"" + name + "\" is not active");
+      continue;
+    }
+    if (ctx.handler.ModRemove(name) < 0 || IsActive(ctx, name)) refused.push_back(name);
   }
-  return status;
+  ReportRefused(ctx, args.size(), refused, "deactivated");
+  return refused.empty() ? Exit::Done : Exit::Refused;
 }
 
 int CmdDeactivateAll(CliContext& ctx, const CommandArgs& args) {
   if (!ArgCountIs(ctx, args, 0, 0, "deactivate-all")) return Exit::BadInput;
+  if (!AnyActive(ctx.handler)) {
+    return Complain(ctx, Exit::Done, "no mod is active: nothing to deactivate");
+  }
   if (!ConfirmWarning("Deactivate ALL Mods?", "Warning")) return Exit::Refused;
   ctx.handler.ModRemoveAll();
-  bool anyLeft = std::any_of(ctx.handler.AllMods.begin(), ctx.handler.AllMods.end(),
-                             [](const ModsRec& rec) { return rec.Active(); });
-  return anyLeft ? Exit::Refused : Exit::Done;
+  std::string left;
+  for (const ModsRec& rec : ctx.handler.AllMods) {
+    if (rec.Active()) left += (left.empty() ? "\"" : ", \"") + rec.Name + "\"";
+  }
+  if (left.empty()) return Exit::Done;
+  return Complain(ctx, Exit::Refused, "still active: " + left);
 }
 
 int CmdUpdate(CliContext& ctx, const CommandArgs& args) {
-  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "update MOD...")) return Exit::BadInput;
+  if (!ArgCountIs(ctx, args, 1, SIZE_MAX, "update [--dry-run] MOD...")) return Exit::BadInput;
   if (!ModsExist(ctx, args)) return Exit::BadInput;
-  int status = Exit::Done;
+  if (HasFlag(ctx, "--dry-run")) return DryRunUpdate(ctx, args);
+  std::vector<std::string> refused;
   for (const std::string& name : args) {
-    if (!ctx.handler.AllMods[ctx.handler.FindMod(name)].Active()) {
+    if (!IsActive(ctx, name)) {
       Complain(ctx, Exit::Done, "\"" + name + "\" is not active: nothing to update");
       continue;
     }
-    if (ctx.handler.ModUpdate(name) < 0) status = Exit::Refused;
+    if (ctx.handler.ModUpdate(name) < 0) refused.push_back(name);
   }
-  return status;
+  ReportRefused(ctx, args.size(), refused, "updated");
+  return refused.empty() ? Exit::Done : Exit::Refused;
 }
 
 int CmdUpdateAll(CliContext& ctx, const CommandArgs& args) {
   if (!ArgCountIs(ctx, args, 0, 0, "update-all")) return Exit::BadInput;
+  if (!AnyActive(ctx.handler))
+    return Complain(ctx, Exit::Done, "no mod is active: nothing to update");
   ctx.handler.ModUpdateAll();
   return Exit::Done;
 }

@@ -271,7 +271,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     // Put the game folder back as it was; the error then goes to the front end.
     SendLog("Undoing activation: " + fn);
     try {
-      UndoActivation(*this, mod, journal);
+      UndoActivation(*this, mod, journal, false);
       RemoveJournal(SourceRoot);
     } catch (const EFileError& undoError) {
       // The journal stays: the next command, or the next start, finishes the undo.
@@ -285,7 +285,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   return 0;
 }
 
-void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal) {
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
+                    bool interrupted) {
   const std::string suffix = "." + mod.Name;
   const std::string& game = handler.ActivePath;
   const std::string& backups = handler.BackupPath;
@@ -297,7 +298,11 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal)
     // The original never left: whatever stands there is the game's.
     if (file.backup && restoreTo.empty()) continue;
     if (PathExists(path)) {
-      if (!IsPlacedFile(path, file)) {
+      if (interrupted && FileExists(path) && !IsPlacedFile(path, file)) {
+        // The place was free, or freed by this activation, when it began, and nothing ran
+        // since: what stands there is the copy it was writing when it was stopped.
+        SendLog("Removing what the interrupted activation left: " + path);
+      } else if (!IsPlacedFile(path, file)) {
         SendLog("Left in place, not the file the mod placed: " + path);
         if (!restoreTo.empty()) SendLog("Backup left in place: " + backups + file.rel + suffix);
         continue;

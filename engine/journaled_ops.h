@@ -11,9 +11,12 @@
 
 // Undoes an activation from its journal, whatever part of it reached the disk: the files
 // it placed go (only those provably its own), the backups go back, the folders it made
-// go when empty, and the mod's log, dependencies and stamp are as before. Throws
-// EFileError when a file cannot be put back; the journal then stays for a later run.
-void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal);
+// go when empty, and the mod's log, dependencies and stamp are as before. interrupted: the
+// activation was stopped from outside (recovery), so a half-written copy may stand where
+// a file was being placed; it goes too. Throws EFileError when a file cannot be put back;
+// the journal then stays for a later run.
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
+                    bool interrupted);
 
 // The deactivation after its checks: the update worker (moving), the log replay, and
 // the mod's log, dependencies and stamp. With the step "synced" in the journal the worker

@@ -98,7 +98,7 @@ int32_t TModsHandler::Recover() {
       SendLog("Recovering: the activation of " + name + " had finished");
     } else {
       SendLog("Recovering: undoing the activation of " + name);
-      UndoActivation(*this, mod, journal);
+      UndoActivation(*this, mod, journal, true);
     }
   } else if (journal.op == JournalOp::Deactivate) {
     if (!mod.Active()) {

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -164,6 +165,8 @@ class PosixOs final : public OsLayer {
   OsError SetModTime(const std::string& path, int64_t mtimeNs) override;
   OsError SetAttribs(const std::string& path, uint32_t attribs) override;
   OsError ReadFile(const std::string& path, std::string& data) override;
+  OsError ReadFileAt(const std::string& path, int64_t offset, size_t size,
+                     std::string& data) override;
   OsError CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) override;
   OsError SameContents(const std::string& a, const std::string& b, bool& same) override;
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
@@ -174,6 +177,7 @@ class PosixOs final : public OsLayer {
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
   std::string TempFolder() override;
+  OsError FreeSpace(const std::string& path, int64_t& bytes) override;
   int64_t NowUtcNs() override;
   uint32_t ProcessId() override;
   bool ProcessRunning(uint32_t pid) override;
@@ -723,6 +727,31 @@ OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
   return {};
 }
 
+OsError PosixOs::ReadFileAt(const std::string& path, int64_t offset, size_t size,
+                            std::string& data) {
+  ++call_;
+  data.clear();
+  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  data.resize(size);
+  size_t got = 0;
+  OsError error;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, data.data() + got, size - got,
+                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = Errno();
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  data.resize(error ? 0 : got);
+  return error;
+}
+
 OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) {
   ++call_;
   sourceFailed = true;
@@ -768,21 +797,9 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     SplitParent(to, folder, name);
     written = JoinPath(folder, TempNameBeside(name, ProcessId(), ++tempCounter_, ".copy"));
   }
-  // A new file is written without a name and linked into place only when complete, so
-  // that a process killed part-way leaves no half copy under the target's name.
-  int out = -1;
-  bool anonymous = false;
-  if (!existed) {
-    std::string folder, name;
-    SplitParent(to, folder, name);
-    out = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (out >= 0) {
-      anonymous = true;
-    } else {
-      written = JoinPath(folder, TempNameBeside(name, ProcessId(), ++tempCounter_, ".copy"));
-    }
-  }
-  if (out < 0) out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A new file is written under its name: a process killed part-way leaves a half copy
+  // there, which the journal of the operation shows to be its own.
+  const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) {
     const OsError error = Errno();
     ::close(in);
@@ -826,18 +843,11 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     const struct timespec times[2] = {{0, UTIME_OMIT}, srcStat.st_mtim};
     if (::futimens(out, times) != 0) error = Errno();
   }
-  if (!error && anonymous) {
-    const std::string self = "/proc/self/fd/" + std::to_string(out);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        ::linkat(out, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) != 0) {
-      error = Errno();
-    }
-  }
   if (::close(out) != 0 && !error) error = Errno();
   if (!error && written != to && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
   if (error) {
     // A half-written copy must not pass for a good one.
-    if (!anonymous) ::unlink(written.c_str());
+    ::unlink(written.c_str());
     if (written != to) {
       std::string folder, name;
       SplitParent(to, folder, name);
@@ -1012,6 +1022,19 @@ std::string PosixOs::TempFolder() {
   std::string folder = (env != nullptr && *env != '\0') ? env : "/tmp";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+OsError PosixOs::FreeSpace(const std::string& path, int64_t& bytes) {
+  ++call_;
+  struct statvfs st {};
+  if (::statvfs(ResolveName(path).c_str(), &st) != 0) return Errno();
+  // The blocks left to an unprivileged user: the reserve for root is not ours to fill.
+  const uint64_t blocks = st.f_bavail;
+  const uint64_t blockSize = st.f_frsize;
+  bytes = blockSize != 0 && blocks > static_cast<uint64_t>(INT64_MAX) / blockSize
+              ? INT64_MAX
+              : static_cast<int64_t>(blocks * blockSize);
+  return {};
 }
 
 int64_t PosixOs::NowUtcNs() {

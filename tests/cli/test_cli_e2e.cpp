@@ -61,13 +61,19 @@ TEST_F(CliProgramTest, DeclinedConflictAndStackingRuleExit1) {
   ASSERT_EQ(RunProgram({"activate", "HD Textures"}).code, 0);
   CliResult declined = RunProgram({"activate", "Sky Overhaul"});
   EXPECT_EQ(declined.code, 1);
-  EXPECT_TRUE(Contains(declined.out, "\nConflicts:\nConflict: ")) << declined.out;
+  EXPECT_TRUE(Contains(declined.err, "Conflict: HD Textures\\data\\textures\\sky.dds\n"))
+      << declined.err;
+  // Standard input is /dev/null: the answer was no, and the program says how to say yes.
+  EXPECT_TRUE(Contains(declined.err, "[y/N] n\nkorvane-cli: standard input is not a terminal"))
+      << declined.err;
+  EXPECT_TRUE(Contains(declined.err, "--yes answers yes")) << declined.err;
   EXPECT_EQ(RunProgram({"list", "--active"}).out, "HD Textures\n");
 
   ASSERT_EQ(RunProgram({"--yes", "activate", "Sky Overhaul"}).code, 0);
   CliResult stacked = RunProgram({"deactivate", "HD Textures"});
   EXPECT_EQ(stacked.code, 1);
-  EXPECT_TRUE(Contains(stacked.err, "Can not be removed before")) << stacked.err;
+  EXPECT_TRUE(Contains(stacked.err, "korvane-cli: HD Textures Can not be removed before"))
+      << stacked.err;
   EXPECT_EQ(RunProgram({"list", "--active"}).out, "HD Textures\nSky Overhaul\n");
 }
 

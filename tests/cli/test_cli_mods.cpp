@@ -71,12 +71,13 @@ TEST_F(CliModsTest, CreateMakesOneTrimmedFolderAndLogsIt) {
   EXPECT_TRUE(tmp.IsDir("game/MODS/My Mod"));
   EXPECT_TRUE(Contains(Run({"list", "--available"}).out, "My Mod\n"));
 
-  // An existing folder, in any letter case, is left alone.
+  // An existing folder, in any letter case, is left alone; the script that asked for a
+  // new mod learns that it got none.
   for (const char* name : {"My Mod", "hd textures"}) {
     SCOPED_TRACE(name);
     const std::vector<std::string> before = tmp.Tree("game");
     CliResult again = Run({"create", name});
-    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.code, 1);
     EXPECT_EQ(again.out, "");
     EXPECT_TRUE(Contains(again.err, "already exists"));
     EXPECT_EQ(tmp.Tree("game"), before);
@@ -100,21 +101,23 @@ TEST_F(CliModsTest, ActivateThenDeactivateRestoresTheGameFolder) {
   EXPECT_TRUE(ActiveMods().empty());
 }
 
-TEST_F(CliModsTest, DeclinedConflictPrintsConflictsAndExits1) {
+TEST_F(CliModsTest, DeclinedConflictListsTheFilesOnceAndExits1) {
   ASSERT_EQ(Run({"activate", "HD Textures"}).code, 0);
   const std::vector<std::string> before = GameState();
+  const std::string logFile = tmp / "run.log";
 
-  CliResult refused = Run({"activate", "Sky Overhaul"});
+  CliResult refused = Run({"--no", "--log-file", logFile, "activate", "Sky Overhaul"});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_TRUE(Contains(refused.err, "Sky Overhaul has conflicts.\n")) << refused.err;
-  EXPECT_TRUE(Contains(refused.err, " [y/N] n\n")) << refused.err;
-  // The conflict lines follow the heading, as the window's log panel shows them.
-  std::vector<std::string> lines = Lines(refused.out);
-  auto heading = std::find(lines.begin(), lines.end(), "Conflicts:");
-  ASSERT_NE(heading, lines.end()) << refused.out;
-  ASSERT_NE(heading + 1, lines.end()) << refused.out;
-  EXPECT_TRUE(Contains(heading[1], "HD Textures")) << refused.out;
-  EXPECT_TRUE(Contains(heading[1], "sky.dds")) << refused.out;
+  // The conflict lines, the question in the terminal's words, the outcome.
+  EXPECT_EQ(refused.err,
+            "Conflict: HD Textures\\data\\textures\\sky.dds\n"
+            "Activate \"Sky Overhaul\" anyway? It overrides 1 file of active mods. [y/N] n\n"
+            "korvane-cli: \"Sky Overhaul\" was not activated\n");
+  EXPECT_FALSE(Contains(refused.out, "Conflict")) << "listed once, with the question";
+  // The log file keeps the heading and the lines, as the window's log does.
+  const std::string logged = tmp.Read("run.log");
+  EXPECT_TRUE(Contains(logged, ", Conflicts:\r\n")) << logged;
+  EXPECT_TRUE(Contains(logged, ", Conflict: HD Textures\\data\\textures\\sky.dds\r\n")) << logged;
   EXPECT_EQ(GameState(), before);
   EXPECT_EQ(ActiveMods(), std::vector<std::string>{"HD Textures"});
 

@@ -165,8 +165,8 @@ TEST(TerminalPromptsTest, AQuestionEndingInALineEndKeepsTheAnswerOnItsLastLine) 
   std::ostringstream err;
   std::istringstream in;
   TerminalPrompts prompts(out, err, in, AnswerMode::No);
-  prompts.ConfirmWarning("A has conflicts.\r\nConflict: B\\x.dds\r\n", "Warning");
-  EXPECT_EQ(err.str(), "A has conflicts.\nConflict: B\\x.dds [y/N] n\n");
+  prompts.ConfirmWarning("Missing mods:\r\nA\r\nB\r\n", "Warning");
+  EXPECT_EQ(err.str(), "Missing mods:\nA\nB [y/N] n\n");
 }
 
 TEST(TerminalPromptsTest, QuestionsReadOneLineEach) {
@@ -199,7 +199,7 @@ TEST_F(CliExitStatusTest, BadInputAndRefusalsChangeNothing) {
       {{"list", "extra"}, 2, "usage: korvane-cli list"},
       {{"activate", "--active", "HD Textures"}, 2, "--active is not an option of activate"},
       {{"info"}, 2, "usage: korvane-cli info MOD"},
-      {{"activate"}, 2, "usage: korvane-cli activate MOD..."},
+      {{"activate"}, 2, "usage: korvane-cli activate [--dry-run] MOD..."},
       {{"activate", "Nope"},
        2,
        "no mod named \"Nope\" in " + modsDir.substr(0, modsDir.size() - 1)},
@@ -224,7 +224,18 @@ TEST_F(CliExitStatusTest, BadInputAndRefusalsChangeNothing) {
       {{"group", "list", "extra"}, 2, "usage: korvane-cli group list"},
       {{"group", "save"}, 2, "usage: korvane-cli group save NAME"},
       {{"group", "save", ""}, 2, "the group name is empty"},
-      {{"deactivate-all"}, 1, "Deactivate ALL Mods? [y/N] n\n"},
+      {{"deactivate-all"}, 0, "korvane-cli: no mod is active: nothing to deactivate\n"},
+      {{"create", "HD Textures"}, 1, "already exists"},
+      {{"create", "sky overhaul"}, 1, "already exists"},
+      {{"status", "extra"}, 2, "usage: korvane-cli status [--json]"},
+      {{"conflicts", "A", "B"}, 2, "usage: korvane-cli conflicts [MOD] [--json]"},
+      {{"conflicts", "Nope"}, 2, "no mod named \"Nope\""},
+      {{"list", "--dry-run"}, 2, "--dry-run is not an option of list"},
+      {{"activate", "--json", "HD Textures"}, 2, "--json is not an option of activate"},
+      {{"deactivate-all", "--dry-run"}, 2, "--dry-run is not an option of deactivate-all"},
+      {{"help", "--json"}, 2, "--json is not an option of help"},
+      {{"help", "frobnicate"}, 2, "unknown command \"frobnicate\""},
+      {{"deactivate", "--dry-run", "Nope"}, 2, "no mod named \"Nope\""},
       {{"delete", "HD Textures"}, 1, "Delete Mod \"HD Textures\" ??? [y/N] n\n"},
   };
   Run({"list"});  // the first start leaves the engine's records behind
