@@ -63,7 +63,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options,
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+    bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-' && arg.rfind("--name", 0) != 0;
     if (!isOption) {
       if (options.command.empty()) {
         options.command = arg;

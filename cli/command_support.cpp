@@ -29,6 +29,7 @@ constexpr CommandEntry kCommands[] = {
     {"group", CmdGroup},
     {"rename", CmdRename},
     {"delete", CmdDelete},
+    {"install", CmdInstall},
 };
 
 struct FlagEntry {

@@ -59,6 +59,7 @@ int CmdOptions(CliContext& ctx, const CommandArgs& args);
 int CmdGroup(CliContext& ctx, const CommandArgs& args);
 int CmdRename(CliContext& ctx, const CommandArgs& args);
 int CmdDelete(CliContext& ctx, const CommandArgs& args);
+int CmdInstall(CliContext& ctx, const CommandArgs& args);  // install PATH [--name NAME]
 
 // Shared by the commands ----------------------------------------------------------------
 // Prints "korvane-cli: " + message on the error stream and returns code.

@@ -6,6 +6,7 @@
 
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
+#include "engine/mod_import.h"
 #include "support/os.h"
 
 std::string LockPath(const std::string& sourceRoot) { return sourceRoot + "korvane.lock"; }
@@ -47,6 +48,7 @@ OperationScope::OperationScope(TModsHandler& handler, int waitMs) : handler_(han
   try {
     if (ModsFolderState(handler) != handler.SeenState) handler.ScanSource();
     RemoveStaleStateTemps(handler);
+    RemoveStaleImports(handler);
     handler.Recover();
   } catch (...) {
     Os().UnlockFile(handle_);

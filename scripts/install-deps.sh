@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth x11-apps x11-utils imagemagick
+          libbenchmark-dev libarchive-dev libarchive-tools xvfb xauth x11-apps x11-utils imagemagick
           dpkg-dev file desktop-file-utils appstream lintian librsvg2-bin man-db
           clang libfuzzer-14-dev libclang-rt-14-dev)
 missing=()

@@ -98,6 +98,11 @@ class OsLayer {
   // Sets ReadOnly, Hidden and System as given; other bits are ignored.
   virtual OsError SetAttribs(const std::string& path, uint32_t attribs) = 0;
 
+  // Up to size bytes of the file from offset on (fewer at its end): a file too large to
+  // read whole, such as an archive being unpacked, is read a block at a time.
+  virtual OsError ReadFileAt(const std::string& path, int64_t offset, size_t size,
+                             std::string& data) = 0;
+
   // Whole-file reads and writes. CopyContents gives the target the source's bytes and
   // last-write time; it fails with sourceFailed telling which side could not be opened
   // (source) or created (target). An existing target is replaced only by a complete copy.
@@ -127,6 +132,8 @@ class OsLayer {
   // --- environment ---------------------------------------------------------------
   virtual std::string CurrentDir() = 0;
   virtual std::string TempFolder() = 0;
+  // The bytes this user may still write on the file system that holds path.
+  virtual OsError FreeSpace(const std::string& path, int64_t& bytes) = 0;
   virtual int64_t NowUtcNs() = 0;
   virtual uint32_t ProcessId() = 0;
   // Whether a process of this id is running (a stale temporary file names a dead one).
