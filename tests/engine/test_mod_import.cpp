@@ -55,9 +55,9 @@ Entry Zeros(std::string path, int64_t size) { return {path, "", 'f', "", size}; 
 void WriteArchive(const std::string& file, const std::string& format, const std::string& filter,
                   const std::vector<Entry>& entries, const char* passphrase = nullptr) {
   // Names are written as UTF-8 only in a UTF-8 locale; the test's own is "C".
-  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  ASSERT_NE(utf8, static_cast<locale_t>(nullptr));
-  const locale_t previous = uselocale(utf8);
+  const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(utf8Locale, static_cast<locale_t>(nullptr));
+  const locale_t previous = uselocale(utf8Locale);
   struct archive* a = archive_write_new();
   const auto check = [&](int rc, const std::string& what) {
     if (rc < ARCHIVE_WARN) ADD_FAILURE() << what << ": " << archive_error_string(a);
@@ -129,7 +129,7 @@ void WriteArchive(const std::string& file, const std::string& format, const std:
   check(archive_write_close(a), "close " + file);
   archive_write_free(a);
   uselocale(previous);
-  freelocale(utf8);
+  freelocale(utf8Locale);
 }
 
 // Bytes that do not compress, so that reading an archive of them takes its time.
