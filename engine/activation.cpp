@@ -253,10 +253,10 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
         case Step::Place: {
           if (!step.backup.empty()) MoveToBackup(game, step.backup);
           mod.InstLog.push_back(step.rel);
-          bool done = false;
-          if (link) done = LogLinkFile(step.source, game);
-          if (!done) done = LogCopyFile(step.source, game, false);
-          if (!done) {
+          bool placedIt = false;
+          if (link) placedIt = LogLinkFile(step.source, game);
+          if (!placedIt) placedIt = LogCopyFile(step.source, game, false);
+          if (!placedIt) {
             throw EFileError(FormatMessage("Cannot copy \"%s\" to \"%s\".", step.source, game));
           }
           break;

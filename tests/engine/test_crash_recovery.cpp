@@ -192,7 +192,9 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
     withUserFiles.insert(withUserFiles.end(), UserFiles.begin(), UserFiles.end());
     std::sort(withUserFiles.begin(), withUserFiles.end());
     const Strings view = GameView(game);
-    if (!userFiles || view != withUserFiles) EXPECT_EQ(view, original) << when;
+    if (!userFiles || view != withUserFiles) {
+      EXPECT_EQ(view, original) << when;
+    }
     // An empty backup folder may stay where removing it failed; a backup may not.
     Strings backups = Snapshot(game / "MODS/!BACKUP", {});
     std::erase_if(backups, [](const std::string& entry) { return entry.back() == '/'; });
@@ -401,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TModsHandler& h) { h.ModRename("R", "R2"); }},
         Scenario{"delete", [](const fs::path&, TModsHandler&) {},
                  [](TModsHandler& h) { h.ModDelete("U"); }}),
-    [](const ::testing::TestParamInfo<Scenario>& info) {
-      std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<Scenario>& param) {
+      std::string name = param.param.name;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }

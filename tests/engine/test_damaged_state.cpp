@@ -11,10 +11,10 @@
 
 namespace {
 
-using DamagedState = ModFixture;
+using DamagedRecords = ModFixture;
 using Strings = std::vector<std::string>;
 
-TEST_F(DamagedState, ADamagedInstallLogStopsOnlyItsOwnMod) {
+TEST_F(DamagedRecords, ADamagedInstallLogStopsOnlyItsOwnMod) {
   AddGameFile("data/a.txt", "game a");
   AddModFile("A", "data/a.txt", "A");
   AddModFile("B", "data/b.txt", "B");
@@ -42,7 +42,7 @@ TEST_F(DamagedState, ADamagedInstallLogStopsOnlyItsOwnMod) {
   EXPECT_EQ(InstallLogText("A"), std::string(64, '\0'));
 }
 
-TEST_F(DamagedState, ASelfDependencyNoLongerBlocks) {
+TEST_F(DamagedRecords, ASelfDependencyNoLongerBlocks) {
   AddGameFile("data/a.txt", "game a");
   AddModFile("A", "data/a.txt", "A");
   ASSERT_EQ(InitHandler(), 1);
@@ -56,7 +56,7 @@ TEST_F(DamagedState, ASelfDependencyNoLongerBlocks) {
 
 // A over the game, B over A: A waits for B. A hand-edited B waiting for A would block both
 // for ever; the backups show which one is true.
-TEST_F(DamagedState, ACycleIsBrokenTheWayTheBackupsShow) {
+TEST_F(DamagedRecords, ACycleIsBrokenTheWayTheBackupsShow) {
   AddGameFile("data/x.txt", "game x");
   AddModFile("A", "data/x.txt", "A x");
   AddModFile("B", "data/x.txt", "B x");

@@ -197,7 +197,9 @@ TEST_P(EveryCall, FailedDeactivationKeepsAnHonestLog) {
       EXPECT_TRUE(Mod("M").Active()) << when;
       handler.Recover();
       // A fault before the deactivation's journal was written left nothing to finish.
-      if (Mod("M").Active()) EXPECT_EQ(handler.ModRemove("M"), 0) << when;
+      if (Mod("M").Active()) {
+        EXPECT_EQ(handler.ModRemove("M"), 0) << when;
+      }
     }
     ExpectOriginal(when);
     EXPECT_FALSE(Mod("M").Active()) << when;

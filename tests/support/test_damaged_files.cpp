@@ -116,11 +116,16 @@ TEST_F(DamagedState, ScanStopsOnADamagedSettingsFile) {
   EXPECT_EQ(ModsIniText(), damaged);
 }
 
-TEST_F(DamagedState, ScanStopsOnADamagedInstallLog) {
+// The scan goes on: the mod is marked as needing attention, with the reason naming the
+// file, and its log is left as it is.
+TEST_F(DamagedState, ScanMarksTheModOfADamagedInstallLog) {
   AddModFile("Sky", "data/sky.dds", "sky");
   const std::string damaged = "data\\sky.dds\r\n" + std::string(1024, '\0');
   tmp.Write("game/MODS/!INSTLOGS/Sky install.log", damaged);
-  ExpectRefused([&] { InitHandler(); }, modsDir + "!INSTLOGS/Sky install.log", "NUL bytes");
+  ASSERT_EQ(InitHandler(), 1);
+  const std::string& reason = Mod("Sky").Attention;
+  EXPECT_NE(reason.find('"' + modsDir + "!INSTLOGS/Sky install.log\""), std::string::npos) << reason;
+  EXPECT_NE(reason.find("NUL bytes"), std::string::npos) << reason;
   EXPECT_EQ(InstallLogText("Sky"), damaged);
 }
 
