@@ -32,3 +32,32 @@ QString Ask(QWidget* parent, const QString& startName, const QString& filter) {
 }
 
 }  // namespace SaveDialog
+
+namespace {
+std::optional<QString> nextPath;
+
+std::optional<QString> TakeNextPath() {
+  std::optional<QString> path = nextPath;
+  nextPath.reset();
+  return path;
+}
+}  // namespace
+
+namespace OpenDialog {
+
+void SetNextPath(const QString& path) { nextPath = path; }
+
+QString AskArchive(QWidget* parent) {
+  if (const auto path = TakeNextPath()) return *path;
+  return QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Add mod from an archive"), QString(),
+      QStringLiteral("Archives (*.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.bz2 *.tar.xz "
+                     "*.tar.zst);;All files (*)"));
+}
+
+QString AskFolder(QWidget* parent) {
+  if (const auto path = TakeNextPath()) return *path;
+  return QFileDialog::getExistingDirectory(parent, QStringLiteral("Add mod from a folder"));
+}
+
+}  // namespace OpenDialog

@@ -19,3 +19,13 @@ QString LastOfferedName();
 QString Ask(QWidget* parent, const QString& startName, const QString& filter);
 
 }  // namespace SaveDialog
+
+// The dialogs that choose what a new mod is made from: an archive, or a folder.
+namespace OpenDialog {
+
+// The next AskArchive or AskFolder returns this path (empty: Cancel) without a dialog.
+void SetNextPath(const QString& path);
+QString AskArchive(QWidget* parent);
+QString AskFolder(QWidget* parent);
+
+}  // namespace OpenDialog

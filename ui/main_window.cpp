@@ -60,6 +60,7 @@ T_Zep::T_Zep(const std::string& gameFolder, QWidget* parent)
   BuildControls();
   ConnectHandlers();
   SetUpKeyboard();
+  SetUpAddMod();
   FormCreate();
 }
 
@@ -106,6 +107,9 @@ void T_Zep::BuildLists() {
   SB_NewMod = MakeFlatButton(P_Left, QStringLiteral("SB_NewMod"), QStringLiteral("Create new"),
                              QStringLiteral("Make a new empty mod directory"));
   left->Add(SB_NewMod, QRect(138, 11, 100, 21));
+  SB_AddMod = MakeFlatButton(P_Left, QStringLiteral("SB_AddMod"), QStringLiteral("Add mod..."),
+                             QStringLiteral("Add a mod from an archive or a folder"));
+  left->Add(SB_AddMod, QRect(242, 11, 100, 21));
   LB_DMods = new ModListBox(P_Left);
   LB_DMods->setObjectName(QStringLiteral("LB_DMods"));
   LB_DMods->setFont(listFont);
@@ -291,6 +295,7 @@ void T_Zep::resizeEvent(QResizeEvent* event) {
 }
 
 bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
+  if (LB_DMods != nullptr && watched == LB_DMods->viewport() && HandleDrop(event)) return true;
   if (event->type() == QEvent::Resize) {
     if (watched == Panel1) LayoutPanel1();
     if (watched == P_Main) P_MainResize();

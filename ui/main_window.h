@@ -89,6 +89,9 @@ class T_Zep : public QWidget {
   void BuildMenu();
   void ConnectHandlers();
   void SetUpKeyboard();  // main_window_keys.cpp
+  void SetUpAddMod();    // main_window_add.cpp
+  void AddModFrom(const std::string& source);
+  bool HandleDrop(QEvent* event);
 
   // Layout.
   void FormResize();
@@ -181,6 +184,7 @@ class T_Zep : public QWidget {
   ClickLabel* Label2 = nullptr;
   ClickLabel* Label1 = nullptr;
   QToolButton* SB_NewMod = nullptr;
+  QToolButton* SB_AddMod = nullptr;
   ModListBox* LB_DMods = nullptr;
   ModListBox* LB_AMods = nullptr;
   QToolButton* SB1 = nullptr;

@@ -41,6 +41,8 @@ void T_Zep::SetUpKeyboard() {
   Name(SB3, "Deactivate all mods", "Deactivates every active mod, after a question.");
   Name(SB_Quit, "Close", "Closes Korvane.");
   Name(SB_NewMod, "Create new mod", "Makes a new, empty mod folder.");
+  Name(SB_AddMod, "Add mod",
+       "Adds a mod from an archive or a folder; dropping one on the available list does the same.");
   Name(SB_GrShow, "Select the group's mods", "Selects the mods of the group named beside it.");
   Name(SB_GrLoad, "Replace current mods by the group",
        "Deactivates all mods, then activates the group's mods.");
@@ -88,10 +90,10 @@ void T_Zep::SetUpKeyboard() {
 
   // Reading order: the available list and its button, the commands, the activated list,
   // the groups bar, the log panel.
-  const QList<QWidget*> order = {LB_DMods, SB_NewMod,  SB1,       SB2,          SB4,       SB3,
-                                 SB_Quit,  LB_AMods,   SB_GrShow, CB_Groups,    SB_GrLoad, SB_GrAdd,
-                                 SB_GrDel, SB_GrUpd,   SB_GrSave, SB_GrSelSave, Ck_FLog,   LWFile,
-                                 Bt_LPath, SB_LPClose, LWin};
+  const QList<QWidget*> order = {
+      LB_DMods,     SB_NewMod, SB_AddMod, SB1,       SB2,        SB4,      SB3,      SB_Quit,
+      LB_AMods,     SB_GrShow, CB_Groups, SB_GrLoad, SB_GrAdd,   SB_GrDel, SB_GrUpd, SB_GrSave,
+      SB_GrSelSave, Ck_FLog,   LWFile,    Bt_LPath,  SB_LPClose, LWin};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

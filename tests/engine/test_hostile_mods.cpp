@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Scan, CaseTwins,
                                            CaseTwin{"SettingsNameTheSecond",
                                                     "[MODS]\r\nmoda=1700000000\r\n\r\n", "moda",
                                                     "ModA"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Hostile, ActivatingTheTwinOfAnActiveModChangesNothing) {
   AddGameFile("data/x.txt", "game x");
