@@ -89,6 +89,8 @@ std::string FormatLocalStamp(double local) {
   if (!DateToTm(local, tm, ms)) return std::string();
   char buffer[128];
   const bool midnight = tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0 && ms == 0;
-  const size_t len = std::strftime(buffer, sizeof buffer, midnight ? "%x" : "%x %X", &tm);
+  // ISO 8601: the same in every locale, and sorted as text it is sorted by time.
+  const size_t len =
+      std::strftime(buffer, sizeof buffer, midnight ? "%Y-%m-%d" : "%Y-%m-%d %H:%M:%S", &tm);
   return std::string(buffer, len);
 }

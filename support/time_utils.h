@@ -20,6 +20,6 @@ int64_t DateToNs(double value);       // and back, to the nearest millisecond
 double LocalToUtcDate(double local);  // through the system's time zone rules
 double UtcToLocalDate(double utc);
 double NowLocal();
-// The log book's stamp: the locale's short date, a blank and the long time; the blank
-// and the time are left out at exactly midnight.
+// The log book's stamp: the date as YYYY-MM-DD, a blank and the time as HH:MM:SS; the
+// blank and the time are left out at exactly midnight.
 std::string FormatLocalStamp(double local);

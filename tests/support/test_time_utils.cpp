@@ -118,10 +118,10 @@ TEST(TimeUtils, LogStampLeavesOutTheTimeAtMidnight) {
     double local;
     const char* stamp;
   } cases[] = {
-      {44378.0 + 13 * Hour + 5.0 / 1440 + 9.0 / 86400, "07/01/21 13:05:09"},
-      {44378.0, "07/01/21"},
-      {44378.0 + 1.0 / 86400, "07/01/21 00:00:01"},
-      {36526.0 + 23 * Hour, "01/01/00 23:00:00"},
+      {44378.0 + 13 * Hour + 5.0 / 1440 + 9.0 / 86400, "2021-07-01 13:05:09"},
+      {44378.0, "2021-07-01"},
+      {44378.0 + 1.0 / 86400, "2021-07-01 00:00:01"},
+      {36526.0 + 23 * Hour, "2000-01-01 23:00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatLocalStamp(c.local), c.stamp) << c.local;
   std::setlocale(LC_TIME, saved.c_str());
