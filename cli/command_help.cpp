@@ -116,6 +116,12 @@ const std::vector<HelpEntry>& HelpEntries() {
        {{"delete MOD", "delete an inactive mod's folder for good, after a question"}},
        "Deletes the folder of a mod that is not active, with everything in it, after the\n"
        "question \"Delete Mod \"MOD\" ???\".\n"},
+      {"install",
+       {{"install PATH [--name NAME]", "add a mod from an archive or a folder"}},
+       "Adds the archive (zip, 7z, rar, tar and its compressions) or folder at PATH as a new\n"
+       "mod, named NAME or after the archive without its extension. The mod's folder is\n"
+       "found inside it; unsafe entries are skipped with a log line. Exit 2 for a missing\n"
+       "or unreadable PATH or a bad name, 1 for a name that is taken or a refused archive.\n"},
       {"help",
        {{"help [COMMAND]", "this text, or the help of one command"}},
        "Prints the usage, or the help of COMMAND; \"korvane-cli COMMAND --help\" does the\n"
