@@ -8,6 +8,7 @@
 #include "cli/command_help.h"
 #include "cli/commands.h"
 #include "cli/suggestions.h"
+#include "cli/terminal_progress.h"
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
@@ -154,6 +155,8 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
   if (!operation.held()) return Complain(err, Exit::Refused, operation.error());
   recovering = false;
 
+  TerminalProgress progress(err, !quiet && StderrIsTerminal());
+  ScopedProgress progressScope(progress);
   CliContext ctx{options, out, err, handler, prompts, recovery};
   status = command(ctx, options.args);
   out.flush();

@@ -159,6 +159,8 @@ bool SplitTempName(const std::string& name, std::string& base, uint32_t& pid);
 
 // True when the process's standard input is a terminal (a person may answer questions).
 bool StdinIsTerminal();
+// True when the process's standard error is a terminal (a progress line can be redrawn).
+bool StderrIsTerminal();
 
 // RAII: installs a layer for the lifetime of the object.
 class ScopedOs {

@@ -1086,3 +1086,5 @@ OsLayer& PlatformOsLayer() {
 }
 
 bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
