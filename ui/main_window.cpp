@@ -61,6 +61,7 @@ T_Zep::T_Zep(const std::string& gameFolder, QWidget* parent)
   ConnectHandlers();
   SetUpKeyboard();
   SetUpAddMod();
+  SetUpProgress();
   FormCreate();
 }
 

@@ -8,15 +8,18 @@
 // settings (window_settings.cpp).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "support/progress.h"
 #include "support/start_values.h"
 
 class QCheckBox;
+class QProgressBar;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -59,6 +62,10 @@ class T_Zep : public QWidget {
   int LowMaxHeight() const { return lowMax_; }
   void SetLowHeight(int height);
 
+  // Long work: the bar over the log-file field, with Cancel.
+  void ShowProgress(const std::string& what, int64_t done, int64_t total);
+  bool cancelRequested_ = false;
+
   // Outer window bounds (frame included), as stored in the settings.
   QRect OuterBounds() const;
 
@@ -90,6 +97,8 @@ class T_Zep : public QWidget {
   void ConnectHandlers();
   void SetUpKeyboard();  // main_window_keys.cpp
   void SetUpAddMod();    // main_window_add.cpp
+  void SetUpProgress();  // main_window_progress.cpp
+  void EndProgress();
   void AddModFrom(const std::string& source);
   bool HandleDrop(QEvent* event);
 
@@ -163,6 +172,12 @@ class T_Zep : public QWidget {
   int LastHintItem = 0;
   std::unique_ptr<TModsHandler> ModsHandler;
   ModListBox* menuList_ = nullptr;  // the list the mod menu was opened on
+  bool operating_ = false;          // an operation runs: no other command starts
+  std::unique_ptr<Progress> progress_;
+  Progress* previousProgress_ = nullptr;
+  QElapsedTimer progressClock_;
+  QProgressBar* ProgressBar = nullptr;
+  QToolButton* Bt_Cancel = nullptr;
 
   // Anchored children of the form, the side panels, the groups bar and the log panel.
   AnchorSet* formAnchors_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QToolTip>
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/operation_scope.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
+#include "support/progress.h"
 #include "support/prompts.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -49,12 +51,29 @@ std::optional<std::string> T_Zep::Attempt(const std::function<void()>& step) {
 }
 
 std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
-  return Attempt([&] {
+  // The window repaints during long work; a key or a click meanwhile starts nothing.
+  if (operating_) return std::nullopt;
+  operating_ = true;
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  P_Main->setEnabled(false);
+  bool cancelled = false;
+  const auto error = Attempt([&] {
     // One operation at a time per mods folder, on fresh state, after recovery.
     OperationScope operation(*ModsHandler);
     if (!operation.held()) throw EFileError(operation.error());
-    step();
+    try {
+      step();
+    } catch (const ECancelled&) {
+      cancelled = true;
+    }
   });
+  P_Main->setEnabled(true);
+  if (focused) focused->setFocus();
+  EndProgress();
+  operating_ = false;
+  if (cancelled)
+    Log("Cancelled: what was begun has been undone, or finished where it could not be.");
+  return error;
 }
 
 // A file error ends the operation in progress; the user sees its message, and the

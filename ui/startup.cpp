@@ -6,6 +6,7 @@
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/paths.h"
+#include "support/progress.h"
 #include "support/prompts.h"
 #include "ui/hint_timing.h"
 #include "ui/main_window.h"
@@ -81,5 +82,6 @@ void T_Zep::FormDestroy() {
   OptFormOwned = nullptr;
   // The engine's lines must not reach a window that is going away.
   LogProc = nullptr;
+  SetProgress(previousProgress_);
   ModsHandler.reset();
 }
