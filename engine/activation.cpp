@@ -9,6 +9,7 @@
 #include "engine/listing.h"
 #include "engine/log_ops.h"
 #include "engine/log_replay.h"
+#include "engine/markers.h"
 #include "engine/mods_handler.h"
 #include "engine/ownership.h"
 #include "engine/stamps.h"
@@ -24,22 +25,6 @@
 namespace {
 
 constexpr uint32_t AnyFileAttr = 0x1E7;
-
-// "x.cfg-remove": the extension holds "-remove" (letter case counts); the target is the
-// path with the first "-remove" of the extension taken out. Empty when not a marker.
-std::string RemovalTarget(const TExtFileInfo& file) {
-  if (file.Size != 0) return {};
-  const std::string ext = ExtractFileExt(file.Name);
-  const size_t at = ext.find("-remove");
-  if (at == std::string::npos) return {};
-  std::string target = file.Name;
-  target.erase(file.Name.size() - ext.size() + at, 7);
-  return target;
-}
-
-bool IsConflictMarker(const TExtFileInfo& file) {
-  return file.Size == 0 && SameTextAscii(ExtractFileExt(file.Name), ".conflict");
-}
 
 // The backup folder's tree is made on demand: only the folders that receive a backup are
 // created, which leaves the same tree behind as making them all and removing the empty
@@ -285,8 +270,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   return 0;
 }
 
-void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
-                    bool interrupted) {
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal, bool interrupted) {
   const std::string suffix = "." + mod.Name;
   const std::string& game = handler.ActivePath;
   const std::string& backups = handler.BackupPath;

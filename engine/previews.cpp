@@ -9,6 +9,7 @@
 #include "engine/install_log.h"
 #include "engine/listing.h"
 #include "engine/log_replay.h"
+#include "engine/markers.h"
 #include "engine/ownership.h"
 #include "support/file_utils.h"
 #include "support/os.h"
@@ -18,21 +19,6 @@
 namespace {
 
 constexpr uint32_t AnyFileAttr = 0x1E7;
-
-// As activation.cpp reads a removal marker: "x.cfg-remove", empty, names "x.cfg".
-std::string RemovalTarget(const TExtFileInfo& file) {
-  if (file.Size != 0) return {};
-  const std::string ext = ExtractFileExt(file.Name);
-  const size_t at = ext.find("-remove");
-  if (at == std::string::npos) return {};
-  std::string target = file.Name;
-  target.erase(file.Name.size() - ext.size() + at, 7);
-  return target;
-}
-
-bool IsConflictMarker(const TExtFileInfo& file) {
-  return file.Size == 0 && SameTextAscii(ExtractFileExt(file.Name), ".conflict");
-}
 
 // The mods whose install logs list path, earliest activation first.
 std::vector<std::string> OwnersOf(const TModsHandler& handler, const ConflictIndex& index,
