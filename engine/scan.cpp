@@ -44,6 +44,9 @@ bool StorableAsKey(const std::string& name) {
 int32_t TModsHandler::ScanSource() {
   // DocFolder still holds the value of the previous scan here, so the first scan after
   // start-up lists a mod folder of that name and later scans leave it out.
+  // Taken before anything is read: a change made meanwhile by another program makes the
+  // next operation read the mods folder again.
+  const std::string state = ModsFolderState(*this);
   TExtFileInfoArr folders;
   ListDirs(SourceRoot, false, false, folders);
 
@@ -110,7 +113,8 @@ int32_t TModsHandler::ScanSource() {
   RepairDependencies(*this, ini);
   ini.Release();
   Sort();
-  SeenState = ModsFolderState(*this);
+  // A normalising write of the scan's own makes the next operation look once more.
+  SeenState = state;
   return static_cast<int32_t>(AllMods.size());
 }
 

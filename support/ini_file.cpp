@@ -118,6 +118,7 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
     if (error.code == ENOENT || error.code == ENOTDIR) return;
     throw EFileError(FormatMessage("Cannot open file \"%s\". %s", fileName_, error.Message()));
   }
+  onDisk_ = bytes;
   if (bytes.size() > kMaxSettingsBytes) {
     throw EFileError(FormatMessage(
         "The settings file \"%s\" is larger than %s, too large to be one; it was left as it is.",
@@ -176,6 +177,9 @@ void TIniFile::Release() {
         FormatMessage("Cannot create file \"%s\". The settings would be larger than %s.", fileName_,
                       kMaxSettingsText));
   }
+  // Bytes equal to the file's need no write: a command that changes nothing writes
+  // nothing, and cannot put back an older file over another program's newer one.
+  if (onDisk_ && *onDisk_ == bytes) return;
   OsError error = Os().WriteFileAtomic(fileName_, bytes);
   if (error) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName_, error.Message()));

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ class TIniFile {
   TextEncoding encoding_ = TextEncoding::Ansi;
   std::vector<std::unique_ptr<Section>> sections_;
   bool released_ = false;
+  std::optional<std::string> onDisk_;  // the file's bytes when it was read
 };
 
 // Integer text as the settings file reads it: decimal, or hexadecimal after "0x"/"0X"

@@ -488,7 +488,12 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     struct stat st {};
-    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone meanwhile (another program's temporary file): not an error of the listing,
+      // which readdir reports through errno at its end.
+      errno = 0;
+      continue;
+    }
     FileStat item;
     item.name = name;
     FillStat(resolved + name, item.name, st, item);

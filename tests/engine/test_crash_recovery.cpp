@@ -310,7 +310,7 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
     EXPECT_TRUE(mods == modsBefore || mods == modsAfter) << when << ": a mod's files changed";
     if (HasFailure()) break;
   }
-  EXPECT_GT(kills, 3) << "the operation made too few changes to test";
+  EXPECT_GT(kills, 2) << "the operation made too few changes to test";
 }
 
 // The same operations with a disk error at each change instead of a kill: the error ends
@@ -328,7 +328,7 @@ TEST_P(CrashRecovery, FailingAtEveryChangeThenStartedAgain) {
     scenario.operation(handler);
     changes = counter.changingCalls();
   }
-  ASSERT_GT(changes, 3);
+  ASSERT_GT(changes, 2);
 
   for (const int error : {ENOSPC, EACCES}) {
     for (int n = 1; n <= changes; ++n) {
