@@ -1,7 +1,9 @@
 // Dependency lists of active mods that could never be satisfied are repaired at every
 // scan, so that no mod is refused deactivation for ever: a mod named in its own list, and
-// two active mods that each must go before the other. A name of a mod that is gone still
+// a cycle of active mods each of which must go before the next. A name of a mod that is gone still
 // blocks, as it always has: only a deactivation takes a name out.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -66,6 +68,48 @@ bool Overrides(const TModsHandler& handler, const ModsRec& later, const ModsRec&
   return false;
 }
 
+// A cycle in the graph of waits (a mod on each mod of its list), as the mods along it,
+// each waiting for the next and the last for the first. False when there is none.
+bool FindCycle(const std::unordered_map<std::string, std::vector<std::string>>& waits,
+               std::vector<std::string>& cycle) {
+  enum class Mark { Open, Done };
+  std::unordered_map<std::string, Mark> marks;
+  std::vector<std::string> trail;
+  // Depth first, without recursion: a hand-edited settings file may chain thousands.
+  struct Frame {
+    const std::string* name;
+    size_t next;
+  };
+  for (const auto& entry : waits) {
+    if (marks.count(entry.first) != 0) continue;
+    std::vector<Frame> stack{{&entry.first, 0}};
+    marks[entry.first] = Mark::Open;
+    trail.assign(1, entry.first);
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      const auto found = waits.find(*top.name);
+      if (found == waits.end() || top.next == found->second.size()) {
+        marks[*top.name] = Mark::Done;
+        stack.pop_back();
+        trail.pop_back();
+        continue;
+      }
+      const std::string& next = found->second[top.next++];
+      const auto mark = marks.find(next);
+      if (mark == marks.end()) {
+        if (waits.count(next) == 0) continue;  // waits for nothing: no cycle through it
+        marks[next] = Mark::Open;
+        trail.push_back(next);
+        stack.push_back({&waits.find(next)->first, 0});
+      } else if (mark->second == Mark::Open) {
+        cycle.assign(std::find(trail.begin(), trail.end(), next), trail.end());
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void RepairDependencies(TModsHandler& handler, TIniFile& ini) {
@@ -85,29 +129,28 @@ void RepairDependencies(TModsHandler& handler, TIniFile& ini) {
       }
     }
   }
-  // A cycle of two: keep only the direction the backups bear out. When both or neither
-  // do, the mod activated later goes first, as the stacking order says.
-  for (auto& [name, names] : kept) {
-    for (auto it = names.begin(); it != names.end();) {
-      const auto back = kept.find(*it);
-      const bool mutual = back != kept.end() && std::find(back->second.begin(), back->second.end(),
-                                                          name) != back->second.end();
-      if (!mutual) {
-        ++it;
-        continue;
-      }
-      const ModsRec& self = *byName[name];
-      const ModsRec& other = *byName[*it];
-      const bool selfUnder = Overrides(handler, other, self);
-      const bool otherUnder = Overrides(handler, self, other);
-      const bool keep = selfUnder != otherUnder ? selfUnder : other.Status > self.Status;
-      if (keep) {
-        ++it;
-      } else {
-        SendLog("Dependency dropped: " + name + " on " + *it + ", a cycle");
-        it = names.erase(it);
+  // Cycles of any length: one edge of each is dropped, until none is left.
+  std::vector<std::string> cycle;
+  while (FindCycle(kept, cycle)) {
+    size_t drop = 0;
+    int64_t bestScore = 0;
+    for (size_t i = 0; i < cycle.size(); ++i) {
+      const ModsRec& waiting = *byName[cycle[i]];
+      const ModsRec& first = *byName[cycle[(i + 1) % cycle.size()]];
+      // The edge the backups bear out stays when another will do; else the one most
+      // against the stacking order (the mod waited for activated earliest) goes.
+      const int64_t score = (Overrides(handler, first, waiting) ? 0 : int64_t{1} << 40) +
+                            (int64_t{waiting.Status} - int64_t{first.Status});
+      if (i == 0 || score > bestScore) {
+        drop = i;
+        bestScore = score;
       }
     }
+    const std::string& name = cycle[drop];
+    const std::string& on = cycle[(drop + 1) % cycle.size()];
+    SendLog("Dependency dropped: " + name + " on " + on + ", a cycle");
+    std::vector<std::string>& names = kept[name];
+    names.erase(std::remove(names.begin(), names.end(), on), names.end());
   }
 
   for (ModsRec& mod : handler.AllMods) {

@@ -1,6 +1,6 @@
 // Settings and logs that no command could ever get past: a damaged install log stops only
 // the work on its own mod, and dependency lists that could never be satisfied (a mod on
-// itself, two mods each on the other) are repaired, saying so.
+// itself, mods waiting for each other in a ring) are repaired, saying so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +75,27 @@ TEST_F(DamagedRecords, ACycleIsBrokenTheWayTheBackupsShow) {
   EXPECT_EQ(handler.ModRemoveAll(), 2);
   EXPECT_EQ(GameText("data/x.txt"), "game x");
   EXPECT_EQ(BackupFiles(), Strings{});
+}
+
+// Three mods waiting in a ring, none of them over another's files: the edge most against
+// the order of activation goes (C, the latest, waiting for A), and all can be deactivated.
+TEST_F(DamagedRecords, ALongerCycleIsBrokenOnce) {
+  AddGameFile("data/x.txt", "game x");
+  for (const char* name : {"A", "B", "C"}) AddModFile(name, std::string("data/") + name, name);
+  ASSERT_EQ(InitHandler(), 3);
+  for (const char* name : {"A", "B", "C"}) ASSERT_EQ(handler.ModInstall(name), 0);
+  std::string ini = ModsIniText();
+  const std::string section = "[DEPENDANCIES]\r\n";
+  if (ini.find(section) == std::string::npos) ini += section;
+  ini.insert(ini.find(section) + section.size(), "A=\"B\"\r\nB=\"C\"\r\nC=\"A\"\r\n");
+  tmp.Write("game/MODS/JSGME.INI", ini);
+  handler.ScanSource();
+  EXPECT_TRUE(LogHas("Dependency dropped: C on A, a cycle"));
+  EXPECT_EQ(Mod("A").Deps, "\"B\"");
+  EXPECT_EQ(Mod("B").Deps, "\"C\"");
+  EXPECT_EQ(Mod("C").Deps, "");
+  EXPECT_EQ(handler.ModRemoveAll(), 3);
+  EXPECT_EQ(GameText("data/x.txt"), "game x");
 }
 
 }  // namespace
