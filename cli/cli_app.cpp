@@ -12,6 +12,7 @@
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "engine/operation_scope.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
@@ -100,7 +101,7 @@ int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& e
                         "\" does not exist (--mods NAME creates one)");
   }
   std::string error;
-  std::string name = ValidFolderName(*options.modsName, error);
+  std::string name = CheckFolderName(*options.modsName, error);
   if (name.empty()) return Complain(err, Exit::BadInput, "--mods: " + error);
   ForceDirectories(game + name + PathDelim);
   // "MODS" is the default name: it is found without being stored in the game's settings,

@@ -44,11 +44,6 @@ constexpr FlagEntry kCommandFlags[] = {
     {"update", "--dry-run"}, {"deactivate", "--dry-run"},
 };
 
-// The characters the name prompt refuses, in the order its message lists them.
-constexpr const char* kForbiddenNameChars = "<>|\"\\/:*?=";
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 }  // namespace
 
 CommandFn FindCommand(const std::string& name) {
@@ -119,34 +114,6 @@ void ReportRefused(CliContext& ctx, size_t total, const std::vector<std::string>
 }
 
 std::string ShownPath(const std::string& rel) { return ToBackslashes(rel); }
-
-std::string NonValidCharactersMessage() {
-  return std::string("Non valid characters: ") + kForbiddenNameChars;
-}
-
-std::string ValidFolderName(const std::string& raw, std::string& error) {
-  error.clear();
-  if (raw.find_first_of(kForbiddenNameChars) != std::string::npos) {
-    error = NonValidCharactersMessage();
-    return std::string();
-  }
-  size_t first = 0;
-  size_t last = raw.size();
-  while (first < last && IsBlankOrControl(raw[first])) ++first;
-  while (last > first && IsBlankOrControl(raw[last - 1])) --last;
-  std::string name = raw.substr(first, last - first);
-  if (name.empty()) {
-    error = "the name is empty";
-  } else if (name == "." || name == "..") {
-    error = "\"" + name + "\" cannot be a folder name";
-  } else if (IsUnsafeEntryName(name)) {
-    error = "a folder name cannot hold control characters";
-  } else if (name.back() == '.') {
-    // Windows drops a trailing dot, which would part the folder from its name.
-    error = "a folder name cannot end with a dot";
-  }
-  return error.empty() ? name : std::string();
-}
 
 bool ParseUpdateFlags(const std::string& text, uint32_t& flags) {
   bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

@@ -83,13 +83,5 @@ int DryRunActivate(CliContext& ctx, const CommandArgs& names);
 int DryRunDeactivate(CliContext& ctx, const CommandArgs& names);
 int DryRunUpdate(CliContext& ctx, const CommandArgs& names);
 
-// A name for a new folder as the name prompt takes it: the ten characters < > | " \ / :
-// * ? = are refused first, then surrounding blanks are trimmed; the result may not be
-// empty, end with a dot, nor hold control characters. Empty result with the reason in
-// error when the name is refused.
-std::string ValidFolderName(const std::string& raw, std::string& error);
-// The refusal text of the name prompt.
-std::string NonValidCharactersMessage();
-
 // Update flags given as a decimal or 0x hexadecimal number of at most 0xFF.
 bool ParseUpdateFlags(const std::string& text, uint32_t& flags);

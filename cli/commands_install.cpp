@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "engine/mod_import.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/os.h"
 #include "support/paths.h"
 
@@ -33,7 +34,7 @@ int CmdInstall(CliContext& ctx, const CommandArgs& args) {
   std::string modName;
   if (name) {
     std::string error;
-    modName = ValidFolderName(*name, error);
+    modName = CheckFolderName(*name, error);
     if (modName.empty()) return Complain(ctx, Exit::BadInput, "--name: " + error);
   }
   // A relative path is the shell's: from the current directory, not the game folder.

@@ -8,6 +8,7 @@
 #include "cli/terminal_prompts.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/file_utils.h"
 #include "support/log_book.h"
 #include "support/paths.h"
@@ -95,7 +96,7 @@ int CmdInfo(CliContext& ctx, const CommandArgs& args) {
 int CmdCreate(CliContext& ctx, const CommandArgs& args) {
   if (!ArgCountIs(ctx, args, 1, 1, "create NAME")) return Exit::BadInput;
   std::string error;
-  std::string name = ValidFolderName(args[0], error);
+  std::string name = CheckFolderName(args[0], error);
   if (name.empty()) return Complain(ctx, Exit::BadInput, error);
   const std::string folder = ctx.handler.SourceRoot + name;
   if (DirectoryExists(folder)) {

@@ -3,13 +3,14 @@
 
 #include "cli/commands.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/prompts.h"
 
 int CmdRename(CliContext& ctx, const CommandArgs& args) {
   if (!ArgCountIs(ctx, args, 2, 2, "rename OLD NEW")) return Exit::BadInput;
   if (!ModsExist(ctx, CommandArgs{args[0]})) return Exit::BadInput;
   std::string error;
-  std::string newName = ValidFolderName(args[1], error);
+  std::string newName = CheckFolderName(args[1], error);
   if (newName.empty()) return Complain(ctx, Exit::BadInput, error);
   if (newName == args[0]) {
     return Complain(ctx, Exit::Done, "\"" + newName + "\" is the mod's name already");

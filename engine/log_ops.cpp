@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/name_rules.h"
 #include "support/file_info.h"
 #include "support/file_utils.h"
 #include "support/os.h"
@@ -105,24 +106,6 @@ void DeleteTree(const std::string& path, bool deleteFiles) {
   LogRemoveDir(path, deleteFiles);
 }
 
-namespace {
-
-constexpr const char* ForbiddenNameChars = "<>|\"\\/:*?=";
-
-std::string TrimBlanks(const std::string& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
-
-bool OnlyDots(const std::string& text) {
-  return !text.empty() && text.find_first_not_of('.') == std::string::npos;
-}
-
-}  // namespace
-
 void GetValidName(const std::string& caption, const std::string& prompt,
                   const std::string& defaultValue, std::string& name) {
   name.clear();
@@ -130,15 +113,13 @@ void GetValidName(const std::string& caption, const std::string& prompt,
   for (;;) {
     if (!InputBox(caption, prompt, value)) return;
     if (value.empty()) return;
-    const std::string trimmed = TrimBlanks(value);
-    // Beyond the ten characters, control characters and the names "." and ".." can name
-    // no folder of their own; they would point elsewhere or break the install logs.
-    if (FirstCharOf(value, ForbiddenNameChars) > 0 || IsUnsafeEntryName(trimmed) ||
-        OnlyDots(trimmed)) {
-      ErrorBox(std::string("Non valid characters: ") + ForbiddenNameChars);
-      continue;
+    std::string why;
+    const std::string checked = CheckFolderName(value, why);
+    // Only blanks: as good as no name at all.
+    if (why.empty() || value.find_first_not_of(" \t") == std::string::npos) {
+      name = checked;
+      return;
     }
-    name = trimmed;
-    return;
+    ErrorBox(why);
   }
 }

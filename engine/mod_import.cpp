@@ -12,8 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/archive_layout.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/archive_reader.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
@@ -30,8 +32,6 @@ constexpr size_t ChunkSize = 1 << 20;
 // An entry may unpack to at most this many times the archive bytes read for it. Reads
 // come a block at a time, so the check bites once an entry has written MaxRatio blocks.
 constexpr int64_t MaxRatio = 1000;
-const char* const ForbiddenModNameChars = "<>|\"\\/:*?=";
-const char* const ForbiddenEntryChars = "<>:\"|?*\\";
 
 // Ends an import with a message for the user instead of an error.
 struct Refusal {
@@ -57,97 +57,12 @@ std::string Printable(std::string text, bool utf8 = true) {
   return text;
 }
 
-bool IsReservedDeviceName(std::string_view name) {
-  // Windows reserves these with any extension, and ignores blanks before the extension.
-  std::string base(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  base = UpperAscii(base);
-  static const char* const Reserved[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* reserved : Reserved) {
-    if (base == reserved) return true;
-  }
-  if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) {
-    return false;
-  }
-  const std::string_view number = std::string_view(base).substr(3);
-  return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
-         number == "\xC2\xB2" || number == "\xC2\xB3";  // superscript 1, 2 and 3
-}
-
-// Why Windows could not hold name as the name of a file or folder; empty when it can.
-std::string WindowsNameProblem(std::string_view name) {
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return "a name with a control character";
-    if (std::strchr(ForbiddenEntryChars, c) != nullptr) {
-      return "a name with a character Windows does not allow (< > : \" | ? * \\)";
-    }
-  }
-  if (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    return "a name that ends with a dot or a blank";
-  }
-  if (IsReservedDeviceName(name)) return "a device name Windows reserves";
-  return std::string();
-}
-
-// The rule rename applies to a new name, plus what would keep the new folder from being
-// a mod at all: a leading dot hides it, a leading ";" cannot be a settings key, and
-// Windows makes no folder of a device name.
-bool IsValidModName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && !IsUnsafeEntryName(name) &&
-         name.find_first_of(ForbiddenModNameChars) == std::string::npos && name.front() != ' ' &&
-         name.back() != ' ' && name.back() != '.' && name.front() != '.' && name.front() != ';' &&
-         !IsReservedDeviceName(name);
-}
-
-// An archive entry's path relative to the mod, with the native delimiter. Empty when the
-// entry may not be placed, with the reason in why; an empty why means there is nothing
-// to place (the entry "./").
-std::string SafeEntryPath(const std::string& stored, std::string& why) {
-  why.clear();
-  if (stored.empty()) {
-    why = "an entry without a name";
-    return std::string();
-  }
-  const auto isDelim = [](char c) { return c == '/' || c == '\\'; };
-  const bool drive =
-      stored.size() >= 2 && stored[1] == ':' &&
-      ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z'));
-  if ((!stored.empty() && isDelim(stored[0])) || drive) {
-    why = "an absolute path";
-    return std::string();
-  }
-  std::string rel;
-  size_t start = 0;
-  while (start <= stored.size()) {
-    size_t end = start;
-    while (end < stored.size() && !isDelim(stored[end])) ++end;
-    const std::string_view part = std::string_view(stored).substr(start, end - start);
-    start = end + 1;
-    // Archivers write "./name" and "folder//name"; neither means anything else.
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      why = "a path that climbs out of the mod (\"..\")";
-      return std::string();
-    }
-    why = WindowsNameProblem(part);
-    if (!why.empty()) return std::string();
-    if (!rel.empty()) rel += PathDelim;
-    rel += part;
-  }
-  return rel;
-}
-
-struct Listing {
-  std::vector<std::string> folders;
-  std::vector<std::string> files;  // and anything else that is not a folder
-};
-
-Listing ListLevel(const std::string& dir) {
+FolderListing ListLevel(const std::string& dir) {
   std::vector<FileStat> entries;
   if (const OsError error = Os().ListDir(dir, entries)) {
     throw EFileError(FormatMessage("Cannot open folder \"%s\". %s", dir, error.Message()));
   }
-  Listing listing;
+  FolderListing listing;
   for (const FileStat& entry : entries) {
     (entry.isDir() && !entry.isLink() ? listing.folders : listing.files).push_back(entry.name);
   }
@@ -157,7 +72,7 @@ Listing ListLevel(const std::string& dir) {
 }
 
 int64_t CountFiles(const std::string& dir) {
-  const Listing listing = ListLevel(dir);
+  const FolderListing listing = ListLevel(dir);
   int64_t count = static_cast<int64_t>(listing.files.size());
   for (const std::string& folder : listing.folders) count += CountFiles(dir + folder + PathDelim);
   return count;
@@ -182,50 +97,10 @@ std::unordered_set<std::string> GameFolderNames(const TModsHandler& handler) {
   return names;
 }
 
-// Where the mod's folder is in what was unpacked: its path from the top (empty: the top
-// itself) and why it was chosen (empty: it could not be told).
-struct RootChoice {
-  std::vector<std::string> path;
-  std::string reason;
-};
-
 RootChoice ChooseRoot(const std::string& top, const TModsHandler& handler) {
-  const std::unordered_set<std::string> gameFolders = GameFolderNames(handler);
-  const std::string modsName =
-      FoldCase(ExtractFileName(ExcludeTrailingPathDelimiter(handler.SourceRoot)));
-  RootChoice choice;
-  std::string dir = top;
-  // Down a chain of single folders (files beside them left out), looking for a MODS
-  // folder holding one mod, or for folders the game folder has too.
-  for (int depth = 0; depth < 8; ++depth) {
-    const Listing level = ListLevel(dir);
-    for (const std::string& folder : level.folders) {
-      const std::string folded = FoldCase(folder);
-      // A game may have a mods folder of its own, where such an archive's files belong.
-      if ((folded != "mods" && folded != modsName) || gameFolders.count(folded) != 0) continue;
-      const Listing inside = ListLevel(dir + folder + PathDelim);
-      if (inside.folders.size() != 1) continue;
-      choice.path.push_back(folder);
-      choice.path.push_back(inside.folders.front());
-      choice.reason = "the one mod in its " + folder + " folder";
-      return choice;
-    }
-    for (const std::string& folder : level.folders) {
-      if (gameFolders.count(FoldCase(folder)) == 0) continue;
-      choice.reason = "its folder " + folder + " is one of the game folder's";
-      return choice;
-    }
-    if (level.folders.size() != 1) break;
-    choice.path.push_back(level.folders.front());
-    dir += level.folders.front() + PathDelim;
-  }
-  choice.path.clear();
-  const Listing level = ListLevel(top);
-  if (level.folders.size() == 1 && level.files.empty()) {
-    choice.path.push_back(level.folders.front());
-    choice.reason = "it holds this one folder and nothing else";
-  }
-  return choice;
+  return ChooseModRoot([&top](const std::string& rel) { return ListLevel(top + rel); },
+                       GameFolderNames(handler),
+                       FoldCase(ExtractFileName(ExcludeTrailingPathDelimiter(handler.SourceRoot))));
 }
 
 // Logs every entry that lies beside the way down to the mod's folder.
@@ -233,7 +108,7 @@ void LogLeftOut(const std::string& top, const std::vector<std::string>& path) {
   std::string dir = top;
   std::string rel;
   for (const std::string& step : path) {
-    const Listing level = ListLevel(dir);
+    const FolderListing level = ListLevel(dir);
     for (const auto* names : {&level.folders, &level.files}) {
       for (const std::string& name : *names) {
         if (name != step) SendLog("Left out, outside the mod's folder: " + rel + name);
@@ -567,13 +442,10 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
     return refuse(ImportStatus::BadSource,
                   "Cannot add a mod from " + Quoted(from) + ": " + error.Message() + ".");
   }
-  if (!IsValidModName(result.name)) {
-    return refuse(ImportStatus::BadName,
-                  "Cannot add " + Quoted(from) + " as the mod " + Quoted(result.name) +
-                      ": not a valid folder name (it may not be empty, hold any of " +
-                      ForbiddenModNameChars +
-                      " or control characters, begin with a dot, a semicolon or a blank, end "
-                      "with a blank or a dot, or be a device name such as CON or NUL).");
+  if (const std::string problem = FolderNameProblem(result.name); !problem.empty()) {
+    return refuse(ImportStatus::BadName, "Cannot add " + Quoted(from) + " as the mod " +
+                                             Quoted(result.name) +
+                                             ": not a valid folder name (" + problem + ").");
   }
   const std::string target = handler.SourceRoot + result.name;
   // Names match without regard to case: "Foo" is taken when "foo" is there.
@@ -594,6 +466,11 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
       return refuse(ImportStatus::Refused,
                     "Cannot add " + Quoted(from) + " as a mod: it holds the mods folder itself.");
     }
+  } else if (!ArchivesSupported()) {
+    return refuse(ImportStatus::BadSource,
+                  "Cannot add a mod from " + Quoted(from) +
+                      ": archives are not supported in this build of Korvane; unpack it and "
+                      "add the folder instead.");
   } else {
     std::string why;
     if (!reader.Open(why)) {

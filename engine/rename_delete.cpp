@@ -8,6 +8,7 @@
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
@@ -19,17 +20,6 @@ namespace {
 
 const char* const SettingsSection = "ZEPH SETTINGS";
 const char* const GroupsSection = "ZEPH GROUPS";
-const char* const ForbiddenNameChars = "<>|\"\\/:*?=";
-
-// The front ends pass user text straight through, so the engine itself makes sure that
-// a new name is one plain folder name inside the mods folder.
-// Windows drops a trailing blank or dot from a folder name, which would part the folder
-// from its settings, so such names are refused as well.
-bool IsValidModName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && !IsUnsafeEntryName(name) &&
-         name.find_first_of(ForbiddenNameChars) == std::string::npos && name.front() != ' ' &&
-         name.back() != ' ' && name.back() != '.';
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -41,10 +31,11 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
     ErrorBox("Cannot rename " + Quoted(fn) + ": there is no such mod.");
     return -1;
   }
-  if (!IsValidModName(tn)) {
-    ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) +
-             ": not a valid folder name (it may not be empty, hold any of " + ForbiddenNameChars +
-             " or control characters, begin or end with a blank, or end with a dot).");
+  // The front ends pass user text straight through, so the engine itself makes sure that
+  // a new name is one plain folder name inside the mods folder.
+  if (const std::string problem = FolderNameProblem(tn); !problem.empty()) {
+    ErrorBox("Cannot rename " + Quoted(fn) + " to " + Quoted(tn) + ": not a valid folder name (" +
+             problem + ").");
     return -1;
   }
   const std::string source = SourceRoot + fn;

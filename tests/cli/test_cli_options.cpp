@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_prompts.h"
 #include "cli_fixture.h"
+#include "engine/name_rules.h"
 
 TEST(CliOptionsTest, GlobalOptionsStandAnywhereAndDoubleDashEndsThem) {
   struct Case {
@@ -128,7 +129,7 @@ TEST(CliOptionsTest, FolderNamesAreCheckedLikeTheNamePrompt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw);
     std::string error;
-    EXPECT_EQ(ValidFolderName(c.raw, error), c.name);
+    EXPECT_EQ(CheckFolderName(c.raw, error), c.name);
     EXPECT_TRUE(Contains(error, c.error)) << error;
     EXPECT_EQ(error.empty(), !c.name.empty());
   }

@@ -188,8 +188,14 @@ TEST_F(LogOpsTest, GetValidName) {
       {{"   "}, "", {"input: Cap: Prompt: Def"}},
       {{""}, "", {"input: Cap: Prompt: Def"}},
       {{}, "", {"input: Cap: Prompt: Def"}},
-      {{"..", "ok"}, "ok", {"input: Cap: Prompt: Def", refused, "input: Cap: Prompt: .."}},
-      {{"a\tb", "ok"}, "ok", {"input: Cap: Prompt: Def", refused, "input: Cap: Prompt: a\tb"}},
+      {{"..", "ok"},
+       "ok",
+       {"input: Cap: Prompt: Def", "error: \"..\" cannot be a folder name",
+        "input: Cap: Prompt: .."}},
+      {{"a\tb", "ok"},
+       "ok",
+       {"input: Cap: Prompt: Def", "error: a folder name cannot hold control characters",
+        "input: Cap: Prompt: a\tb"}},
   };
   // Each of the ten characters alone is refused; Cancel on the second ask then gives up.
   for (const char c : std::string("<>|\"\\/:*?=")) {
