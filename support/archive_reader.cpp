@@ -108,6 +108,8 @@ bool IsUtf8(const std::string& text) {
 
 }  // namespace
 
+bool ArchivesSupported() { return true; }
+
 ArchiveReader::ArchiveReader(std::string path)
     : source_(std::make_unique<Source>()), locale_(NewUtf8Locale()) {
   source_->path = std::move(path);

@@ -21,6 +21,10 @@ struct ArchiveEntry {
   bool encrypted = false;  // its data (or its name) needs a password
 };
 
+// False in a build without libarchive, which adds mods from folders only: there Open
+// refuses every file.
+bool ArchivesSupported();
+
 class ArchiveReader {
  public:
   // The read size: the granularity of BytesRead.
