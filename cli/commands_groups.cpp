@@ -4,30 +4,12 @@
 
 #include "cli/commands.h"
 #include "cli/suggestions.h"
-#include "engine/group_value.h"
 #include "engine/mods_handler.h"
-#include "support/ini_file.h"
 
 namespace {
 
-const char* const kGroupsSection = "ZEPH GROUPS";
 const char* const kGroupSynopsis =
     "group list | group show|save|load|add|unload|update|delete NAME";
-
-// The engine stores a group name with every "=" as "-"; look it up the same way.
-std::string GroupKey(std::string name) {
-  std::replace(name.begin(), name.end(), '=', '-');
-  return name;
-}
-
-// The stored value of a group; false when there is no such group.
-bool ReadGroupValue(const std::string& key, std::string& value) {
-  TIniFile ini(ModsIniFile);
-  bool exists = ini.ValueExists(kGroupsSection, key);
-  value = ini.ReadString(kGroupsSection, key, std::string());
-  ini.Release();
-  return exists;
-}
 
 // Group members that have a mod record and are (wantActive) or are not active.
 std::vector<std::string> MembersInState(const TModsHandler& handler,
@@ -93,15 +75,14 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
 
   // Every other command needs the group to exist: a mistyped name would otherwise do
   // nothing and look like success.
-  std::string value;
-  if (!ReadGroupValue(GroupKey(name), value)) {
+  TStringList members;
+  if (!GroupMembers(name, members)) {
     TStringList groups;
     handler.GroupList(groups);
     return Complain(
         ctx, Exit::BadInput,
         "no group named \"" + GroupKey(name) + "\"" + DidYouMean(GroupKey(name), groups));
   }
-  const std::vector<std::string> members = ParseGroupValue(value);
   const std::string quotedName = "\"" + GroupKey(name) + "\"";
 
   if (sub == "show") {

@@ -12,6 +12,7 @@
 #include "engine/markers.h"
 #include "engine/mods_handler.h"
 #include "engine/ownership.h"
+#include "engine/settings_names.h"
 #include "engine/stamps.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
@@ -38,11 +39,13 @@ void MakeBackupFolder(const std::string& backupFile) {
 // where the mod's copy should go would be claimed by the log without being the mod's.
 void MoveToBackup(const std::string& game, const std::string& backup) {
   MakeBackupFolder(backup);
-  if (LogMoveFile(game, backup, false)) return;
+  OsError why;
+  if (LogMoveFile(game, backup, false, &why)) return;
   if (PathExists(backup)) {
     throw EFileError(FormatMessage("Cannot back up \"%s\": \"%s\" already exists.", game, backup));
   }
-  throw EFileError(FormatMessage("Cannot move \"%s\" to \"%s\".", game, backup));
+  throw EFileError(FormatMessage("Cannot move \"%s\" to \"%s\": ", game, backup) + why.Message() +
+                   ".");
 }
 
 // One step of an activation, decided before the first change.
@@ -242,7 +245,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
           if (link) placedIt = LogLinkFile(step.source, game);
           if (!placedIt) placedIt = LogCopyFile(step.source, game, false);
           if (!placedIt) {
-            throw EFileError(FormatMessage("Cannot copy \"%s\" to \"%s\".", step.source, game));
+            throw EFileError(
+                FormatMessage("Cannot copy \"%s\" to \"%s\": ", step.source, game) +
+                (PathExists(game) ? "a file is there already." : "the mod's file is gone."));
           }
           break;
         }
@@ -315,7 +320,7 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
   handler.DropDependencies(mod.Name);
   if (mod.Active()) {
     TIniFile ini(ModsIniFile);
-    ini.DeleteKey("MODS", mod.Name);
+    ini.DeleteKey(Settings::ModsSection, mod.Name);
     ini.Release();
     mod.Status = ModInactive;
   }

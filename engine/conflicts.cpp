@@ -4,12 +4,11 @@
 #include "engine/conflict_index.h"
 #include "engine/mods_handler.h"
 #include "engine/quoting.h"
+#include "engine/settings_names.h"
 #include "support/ini_file.h"
 #include "support/paths.h"
 
 namespace {
-
-constexpr const char* DependenciesSection = "DEPENDANCIES";
 
 // ConflictMods is kept sorted without regard to case, like a sorted name list. Names that
 // differ only in case are different mods here (their folders are distinct), so both stay.
@@ -61,7 +60,7 @@ void TModsHandler::AddDependencies(const std::string& fn) {
     const int32_t k = FindMod(name);
     if (k < 0) continue;
     AllMods[k].Deps += quoted;
-    ini.WriteString(DependenciesSection, name, AllMods[k].Deps);
+    ini.WriteString(Settings::DependenciesSection, name, AllMods[k].Deps);
   }
   ini.Release();
 }
@@ -75,9 +74,9 @@ int32_t TModsHandler::DropDependencies(const std::string& fn) {
     if (at == std::string::npos) continue;
     mod.Deps.erase(at, quoted.size());
     if (mod.Deps.empty()) {
-      ini.DeleteKey(DependenciesSection, mod.Name);
+      ini.DeleteKey(Settings::DependenciesSection, mod.Name);
     } else {
-      ini.WriteString(DependenciesSection, mod.Name, mod.Deps);
+      ini.WriteString(Settings::DependenciesSection, mod.Name, mod.Deps);
     }
     ++changed;
   }

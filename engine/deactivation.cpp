@@ -8,6 +8,7 @@
 #include "engine/log_replay.h"
 #include "engine/mod_sync.h"
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/os.h"
@@ -104,7 +105,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
 
   mod.Status = ModInactive;
   TIniFile ini(ModsIniFile);
-  ini.DeleteKey("MODS", fn);
+  ini.DeleteKey(Settings::ModsSection, fn);
   ini.Release();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/mods_handler.h"
 #include "engine/ownership.h"
 #include "engine/quoting.h"
+#include "engine/settings_names.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/paths.h"
@@ -161,9 +162,9 @@ void RepairDependencies(TModsHandler& handler, TIniFile& ini) {
     if (deps == mod.Deps) continue;
     mod.Deps = deps;
     if (deps.empty()) {
-      ini.DeleteKey("DEPENDANCIES", mod.Name);
+      ini.DeleteKey(Settings::DependenciesSection, mod.Name);
     } else {
-      ini.WriteString("DEPENDANCIES", mod.Name, deps);
+      ini.WriteString(Settings::DependenciesSection, mod.Name, deps);
     }
   }
 }

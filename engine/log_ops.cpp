@@ -1,6 +1,7 @@
 // The logged primitives: one disk operation each, reported as one line to the log sink.
 #include "engine/log_ops.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "engine/name_rules.h"
@@ -16,33 +17,48 @@ void SendLog(const std::string& line) {
   if (LogProc) LogProc(line);
 }
 
+namespace {
+
+// A step that did not happen is never logged as done: the line says FAIL and why.
+void LogStep(bool done, const std::string& line, const OsError& error, OsError* why) {
+  if (why != nullptr) *why = error;
+  SendLog(done ? line : "FAIL " + line + " (" + error.Message() + ")");
+}
+
+}  // namespace
+
 bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite) {
   // A file error propagates without a report line; it ends the operation in progress.
   const bool copied = CopyFileKeepTime(src, dst, overwrite);
-  SendLog("File Copy: " + src + " > " + dst);
+  // Refused without an error: the target is there (or is the source), or no source.
+  const OsError refused{PathExists(dst) ? EEXIST : ENOENT};
+  LogStep(copied, "File Copy: " + src + " > " + dst, refused, nullptr);
   return copied;
 }
 
 void LogDeleteFile(const std::string& path) {
-  DeleteIfExists(path);
-  SendLog("File Delete: " + path);
+  OsError error;
+  LogStep(DeleteIfExists(path, &error), "File Delete: " + path, error, nullptr);
 }
 
-bool LogLinkFile(const std::string& existing, const std::string& newName) {
-  const bool linked = MakeHardLink(newName, existing);
-  SendLog("File Link: " + existing + " < " + newName);
+bool LogLinkFile(const std::string& existing, const std::string& newName, OsError* why) {
+  OsError error;
+  const bool linked = MakeHardLink(newName, existing, &error);
+  LogStep(linked, "File Link: " + existing + " < " + newName, error, why);
   return linked;
 }
 
-bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite) {
-  const bool moved = MoveFileAny(src, dst, overwrite);
-  SendLog("File Move: " + src + " > " + dst);
+bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite, OsError* why) {
+  OsError error;
+  const bool moved = MoveFileAny(src, dst, overwrite, &error);
+  LogStep(moved, "File Move: " + src + " > " + dst, error, why);
   return moved;
 }
 
-bool LogCreateDir(const std::string& path) {
-  const bool exists = ForceDirectories(path);
-  SendLog("Dir Create: " + path);
+bool LogCreateDir(const std::string& path, OsError* why) {
+  OsError error;
+  const bool exists = ForceDirectories(path, &error);
+  LogStep(exists, "Dir Create: " + path, error, why);
   return exists;
 }
 

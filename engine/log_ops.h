@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "support/os.h"
+
 using TLogProc = std::function<void(const std::string&)>;
 extern TLogProc LogProc;  // the log sink; empty for none
 
@@ -13,9 +15,12 @@ void SendLog(const std::string& line);
 
 bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite);
 void LogDeleteFile(const std::string& path);
-bool LogLinkFile(const std::string& existing, const std::string& newName);
-bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite);
-bool LogCreateDir(const std::string& path);
+// These three log "FAIL " and the line with the system's reason when the step fails, and
+// give that reason in why when asked.
+bool LogLinkFile(const std::string& existing, const std::string& newName, OsError* why = nullptr);
+bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite,
+                 OsError* why = nullptr);
+bool LogCreateDir(const std::string& path, OsError* why = nullptr);
 bool LogRemoveDir(const std::string& path, bool force);
 
 bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags);

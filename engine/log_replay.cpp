@@ -39,12 +39,14 @@ bool IsConflictMarkerFile(const std::string& fullPath) {
 // folder. When the place is taken again (the user put a file there) the backup stays
 // where it is, and the log says so.
 void RestoreBackup(const std::string& backup, const std::string& game) {
-  if (LogMoveFile(backup, game, false) || !FileExists(backup)) return;
+  OsError why;
+  if (LogMoveFile(backup, game, false, &why) || !FileExists(backup)) return;
   if (PathExists(game)) {
     SendLog("Backup left in place: " + backup);
     return;
   }
-  throw EFileError(FormatMessage("Cannot move \"%s\" back to \"%s\".", backup, game));
+  throw EFileError(FormatMessage("Cannot move \"%s\" back to \"%s\": ", backup, game) +
+                   why.Message() + ".");
 }
 
 std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const ModsRec& mod,

@@ -142,6 +142,14 @@ class TModsHandler {
   std::string SeenState;
 };
 
+// A group's settings key: "=" cannot stand in a key, and the window has always stored
+// it as "-", so both spellings name the same group.
+std::string GroupKey(std::string name);
+// The members of group name as stored, in order; false when there is no such group.
+bool GroupMembers(const std::string& name, TStringList& members);
+// Stores members as group name, in their order; no members delete the group.
+void StoreGroup(const std::string& name, const TStringList& members);
+
 // Repairs dependency lists that could never be satisfied (a mod on itself, on a mod that
 // is not active, a cycle), logging each dependency it drops. Called by the scan.
 void RepairDependencies(TModsHandler& handler, TIniFile& ini);

@@ -52,7 +52,6 @@ class SyncPreview {
   SyncPreview(const TModsHandler& handler, const ModsRec& mod, bool removal, Preview& preview,
               const DeactivationPlan* plan = nullptr)
       : h_(handler),
-        mod_(mod),
         w_(mod.Flags | (removal ? ModFlag::MoveInstead : 0)),
         source_(handler.SourceRoot + mod.Name + PathDelim),
         t0_(UnixSecsToDate(mod.Status)),
@@ -186,7 +185,6 @@ class SyncPreview {
   }
 
   const TModsHandler& h_;
-  const ModsRec& mod_;
   uint32_t w_;
   std::string source_;
   double t0_;

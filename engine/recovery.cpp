@@ -6,6 +6,7 @@
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/os.h"
@@ -43,7 +44,7 @@ void RemoveStaleStateTemps(const TModsHandler& handler) {
       LogDeleteFile(IncludeTrailingPathDelimiter(folder) + entry.name);
     }
   };
-  const auto settings = [](const std::string& base) { return SameTextAscii(base, "JSGME.INI"); };
+  const auto settings = [](const std::string& base) { return SameTextAscii(base, Settings::FileName); };
   clean(handler.RootPath, settings);
   clean(handler.SourceRoot, [&](const std::string& base) {
     return settings(base) || base == ExtractFileName(JournalPath(handler.SourceRoot));

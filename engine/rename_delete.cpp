@@ -9,6 +9,7 @@
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "engine/name_rules.h"
+#include "engine/settings_names.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
@@ -17,9 +18,6 @@
 #include "support/prompts.h"
 
 namespace {
-
-const char* const SettingsSection = "ZEPH SETTINGS";
-const char* const GroupsSection = "ZEPH GROUPS";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -97,18 +95,18 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
 int32_t MoveModSettings(const std::string& modsIniFile, const std::string& from,
                         const std::string& to) {
   TIniFile ini(modsIniFile);
-  const int32_t flags = ini.ReadInteger(SettingsSection, from, 0);
-  ini.DeleteKey(SettingsSection, from);
+  const int32_t flags = ini.ReadInteger(Settings::UpdateFlagsSection, from, 0);
+  ini.DeleteKey(Settings::UpdateFlagsSection, from);
   // Flags of 0 are dropped: the renamed mod then takes the default flags.
-  if (flags != 0) ini.WriteInteger(SettingsSection, to, flags);
+  if (flags != 0) ini.WriteInteger(Settings::UpdateFlagsSection, to, flags);
 
   std::vector<std::string> done;  // folded names: a key listed twice is rewritten once
-  for (const std::string& group : ini.ReadSection(GroupsSection)) {
+  for (const std::string& group : ini.ReadSection(Settings::GroupsSection)) {
     const std::string folded = FoldCase(group);
     if (std::find(done.begin(), done.end(), folded) != done.end()) continue;
     done.push_back(folded);
-    std::string value = ini.ReadString(GroupsSection, group, std::string());
-    if (ReplaceGroupMember(value, from, to)) ini.WriteString(GroupsSection, group, value);
+    std::string value = ini.ReadString(Settings::GroupsSection, group, std::string());
+    if (ReplaceGroupMember(value, from, to)) ini.WriteString(Settings::GroupsSection, group, value);
   }
   ini.Release();
   return flags;
@@ -148,7 +146,7 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
 void DeleteModFolder(const std::string& modsIniFile, const std::string& folder,
                      const std::string& fn) {
   TIniFile ini(modsIniFile);
-  ini.DeleteKey(SettingsSection, fn);
+  ini.DeleteKey(Settings::UpdateFlagsSection, fn);
   ini.Release();
   DeleteTree(folder, true);
 }

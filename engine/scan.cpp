@@ -8,6 +8,7 @@
 #include "engine/listing.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/errors.h"
 #include "support/ini_file.h"
 #include "support/os.h"
@@ -54,19 +55,19 @@ int32_t TModsHandler::ScanSource() {
   AllMods.reserve(folders.size());
 
   TIniFile ini(ModsIniFile);
-  BakExt = ini.ReadString("ZEPH OPTIONS", "Backup Mask", "*.bak");
-  DocFolder = ini.ReadString("ZEPH OPTIONS", "Doc Folder", "documentation");
-  DefaultFlags = static_cast<uint32_t>(ini.ReadInteger("ZEPH OPTIONS", "Default Flags", 0));
+  BakExt = ini.ReadString(Settings::OptionsSection, Settings::BackupMaskKey, "*.bak");
+  DocFolder = ini.ReadString(Settings::OptionsSection, Settings::DocFolderKey, "documentation");
+  DefaultFlags = static_cast<uint32_t>(ini.ReadInteger(Settings::OptionsSection, Settings::DefaultFlagsKey, 0));
 
   // Settings keys match without regard to case, and Windows holds one folder where this
   // disk may hold "ModA" and "moda": only one of them can be a mod. The one the settings
   // name exactly is kept, else the first in name order.
   std::unordered_set<std::string> storedKeys;
-  for (const std::string& key : ini.ReadSection("MODS")) storedKeys.insert(key);
+  for (const std::string& key : ini.ReadSection(Settings::ModsSection)) storedKeys.insert(key);
   std::unordered_map<std::string, std::string> keeper;  // folded name -> the name kept
   for (const TExtFileInfo& folder : folders) {
     const std::string& name = folder.Name;
-    if (name == "!INSTLOGS" || name == "!BACKUP") continue;
+    if (name == Settings::InstallLogsFolder || name == Settings::BackupFolder) continue;
     auto [it, fresh] = keeper.emplace(FoldCase(name), name);
     if (fresh) continue;
     const bool newStored = storedKeys.count(name) != 0;
@@ -76,7 +77,7 @@ int32_t TModsHandler::ScanSource() {
 
   for (const TExtFileInfo& folder : folders) {
     const std::string& name = folder.Name;
-    if (name == "!INSTLOGS" || name == "!BACKUP") continue;
+    if (name == Settings::InstallLogsFolder || name == Settings::BackupFolder) continue;
     if (!StorableAsKey(name)) {
       SendLog("Skipped unusable name: " + SourceRoot + name);
       continue;
@@ -102,10 +103,10 @@ int32_t TModsHandler::ScanSource() {
     if (!mod.Attention.empty()) {
       mod.Hint = "Needs attention: " + mod.Attention + (mod.Hint.empty() ? "" : "\r\n" + mod.Hint);
     }
-    mod.Status = static_cast<uint32_t>(ini.ReadInteger("MODS", name, -1));
+    mod.Status = static_cast<uint32_t>(ini.ReadInteger(Settings::ModsSection, name, -1));
     mod.Flags = static_cast<uint32_t>(
-        ini.ReadInteger("ZEPH SETTINGS", name, static_cast<int32_t>(DefaultFlags)));
-    mod.Deps = ini.ReadString("DEPENDANCIES", name, "");
+        ini.ReadInteger(Settings::UpdateFlagsSection, name, static_cast<int32_t>(DefaultFlags)));
+    mod.Deps = ini.ReadString(Settings::DependenciesSection, name, "");
     if (!mod.Deps.empty() && mod.Deps.front() != '"') mod.Deps = '"' + mod.Deps + '"';
     AllMods.push_back(std::move(mod));
   }

@@ -1,3 +1,4 @@
+#include "engine/settings_names.h"
 #include "engine/stamps.h"
 
 #include "support/ini_file.h"
@@ -6,7 +7,7 @@
 void StampMod(TModsHandler& handler, ModsRec& mod) {
   const uint32_t stamp = handler.UniqueNowUTC(NowUTC());
   TIniFile ini(ModsIniFile);
-  ini.WriteInteger("MODS", mod.Name, static_cast<int32_t>(stamp));
+  ini.WriteInteger(Settings::ModsSection, mod.Name, static_cast<int32_t>(stamp));
   ini.Release();
   mod.Status = stamp;
 }

@@ -1,5 +1,6 @@
 // A mod's update flags: the options dialog and their place in the settings file.
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/ini_file.h"
 #include "support/prompts.h"
 
@@ -20,9 +21,9 @@ int32_t TModsHandler::ModOptSave(const std::string& fn) {
   TIniFile ini(ModsIniFile);
   // Only flags that differ from the default are stored.
   if (mod.Flags == DefaultFlags) {
-    ini.DeleteKey("ZEPH SETTINGS", mod.Name);
+    ini.DeleteKey(Settings::UpdateFlagsSection, mod.Name);
   } else {
-    ini.WriteInteger("ZEPH SETTINGS", mod.Name, static_cast<int32_t>(mod.Flags));
+    ini.WriteInteger(Settings::UpdateFlagsSection, mod.Name, static_cast<int32_t>(mod.Flags));
   }
   ini.Release();
   return 1;

@@ -2,6 +2,7 @@
 // release of the records.
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
 #include "support/os.h"
@@ -41,11 +42,12 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
 
   std::string modsPath = mPath;
   {
-    TIniFile gameIni(gameDir + "JSGME.INI");
+    TIniFile gameIni(gameDir + Settings::FileName);
     if (!modsPath.empty()) {
-      gameIni.WriteString("MODS FOLDER", "Name", modsPath);
+      gameIni.WriteString(Settings::ModsFolderSection, Settings::ModsFolderKey, modsPath);
     } else {
-      modsPath = gameIni.ReadString("MODS FOLDER", "Name", "MODS");
+      modsPath = gameIni.ReadString(Settings::ModsFolderSection, Settings::ModsFolderKey,
+                                     Settings::DefaultModsFolder);
     }
     gameIni.Release();
   }
@@ -53,9 +55,9 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
 
   ActivePath = RootPath;
   SourceRoot = IncludeTrailingPathDelimiter(modsPath);
-  BackupPath = SourceRoot + "!BACKUP" + PathDelim;
-  ModsIniFile = SourceRoot + "JSGME.INI";
-  ModsLogPath = SourceRoot + "!INSTLOGS" + PathDelim;
+  BackupPath = SourceRoot + Settings::BackupFolder + PathDelim;
+  ModsIniFile = SourceRoot + Settings::FileName;
+  ModsLogPath = SourceRoot + Settings::InstallLogsFolder + PathDelim;
 
   if (!DirectoryExists(ExcludeTrailingPathDelimiter(SourceRoot))) return -1;
 

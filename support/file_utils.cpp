@@ -104,7 +104,12 @@ bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFol
 
 // Files ------------------------------------------------------------------------------------
 
-void DeleteIfExists(const std::string& path) { Os().DeleteFile(path); }
+bool DeleteIfExists(const std::string& path, OsError* why) {
+  const OsError error = Os().DeleteFile(path);
+  const bool gone = error.ok() || error.code == ENOENT;
+  if (why != nullptr) *why = gone ? OsError{} : error;
+  return gone;
+}
 
 bool FileExists(const std::string& path) {
   uint32_t kind = 0;
@@ -162,23 +167,31 @@ bool CopyFileKeepTime(const std::string& source, const std::string& target, bool
   return true;
 }
 
-bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite) {
+bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite,
+                 OsError* why) {
+  const auto fail = [why](int code) {
+    if (why != nullptr) *why = OsError{code};
+    return false;
+  };
   // One file under two spellings: deleting the "target" would delete the source.
-  if (PathExists(source) && SameResolvedPath(source, target)) return false;
-  if (!overwrite && PathExists(target)) return false;
+  if (PathExists(source) && SameResolvedPath(source, target)) return fail(EINVAL);
+  if (!overwrite && PathExists(target)) return fail(EEXIST);
   // One rename replaces the target: deleting it first and then failing to rename would
   // lose it.
   const OsError error = Os().Rename(source, target, overwrite);
   if (error.ok()) return true;
-  if (error.code != EXDEV) return false;
+  if (error.code != EXDEV) return fail(error.code);
   // Across file systems the copy replaces the target only once it is complete.
   const bool copied = CopyFileKeepTime(source, target, overwrite);
-  if (copied) Os().DeleteFile(source);
-  return copied;
+  if (!copied) return fail(PathExists(source) ? EEXIST : ENOENT);
+  if (const OsError deleted = Os().DeleteFile(source); !deleted.ok()) return fail(deleted.code);
+  return true;
 }
 
-bool MakeHardLink(const std::string& linkPath, const std::string& existing) {
-  return Os().HardLink(existing, linkPath).ok();
+bool MakeHardLink(const std::string& linkPath, const std::string& existing, OsError* why) {
+  const OsError error = Os().HardLink(existing, linkPath);
+  if (why != nullptr) *why = error;
+  return error.ok();
 }
 
 double GetFileModTime(const std::string& path) {
@@ -201,14 +214,18 @@ bool DirIsEmpty(const std::string& folder) {
   return entries.empty();
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, OsError* why) {
   const std::string folder = ExcludeTrailingPathDelimiter(path);
   if (folder.empty()) return DirectoryExists(path);
   if (DirectoryExists(folder)) return true;
   const std::string parent = ExtractFilePath(folder);
-  if (!parent.empty() && parent != folder && !ForceDirectories(parent)) return false;
-  Os().CreateDir(folder);
-  return DirectoryExists(folder);
+  if (!parent.empty() && parent != folder && !ForceDirectories(parent, why)) return false;
+  OsError error = Os().CreateDir(folder);
+  if (DirectoryExists(folder)) return true;
+  // A file in the folder's place: the folder cannot be made there.
+  if (error.ok()) error = OsError{ENOTDIR};
+  if (why != nullptr) *why = error;
+  return false;
 }
 
 std::string GetTempFolder() { return Os().TempFolder(); }

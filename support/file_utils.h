@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/file_info.h"
+#include "support/os.h"
 
 // Settings and attributes -----------------------------------------------------------
 // Sets (set=true) or clears the bits in the low 16 bits of the attributes. 0 on success,
@@ -23,7 +24,8 @@ std::string UniqueFileName(const std::string& folder);
 bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFolder);
 
 // Files ---------------------------------------------------------------------------------
-void DeleteIfExists(const std::string& path);
+// True when no file is at path afterwards, else false with the reason in why when given.
+bool DeleteIfExists(const std::string& path, OsError* why = nullptr);
 bool FileExists(const std::string& path);       // a file (not a folder)
 bool DirectoryExists(const std::string& path);  // a folder, or a link to one
 bool PathExists(const std::string& path);       // either
@@ -33,9 +35,13 @@ void GetExtFileInfo(const std::string& path, TExtFileInfo& info);
 // the target exists, when both name the same file (A-Z folded) or the source is missing.
 // Throws EFileError "Cannot open file \"%s\". %s" / "Cannot create file \"%s\". %s".
 bool CopyFileKeepTime(const std::string& source, const std::string& target, bool overwrite);
-// Moves a file; across file systems a copy that keeps the time, then a delete.
-bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite);
-bool MakeHardLink(const std::string& linkPath, const std::string& existing);
+// Moves a file; across file systems a copy that keeps the time, then a delete. False
+// on failure, with the reason in why when given (EEXIST: the target exists and overwrite
+// is false; EINVAL: both name the same file).
+bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite,
+                 OsError* why = nullptr);
+bool MakeHardLink(const std::string& linkPath, const std::string& existing,
+                  OsError* why = nullptr);
 // The last-write time as a local date-time value (0 when it cannot be read) and setting
 // it from one.
 double GetFileModTime(const std::string& path);
@@ -44,8 +50,9 @@ bool SetFileModTime(const std::string& path, double localTime);
 // Folders -------------------------------------------------------------------------------
 bool DirIsEmpty(const std::string& folder);  // hidden entries count; missing = empty;
                                              // a file in its place is not empty
-// Creates the folder with all missing parents; true when it exists afterwards.
-bool ForceDirectories(const std::string& path);
+// Creates the folder with all missing parents; true when it exists afterwards, else
+// false with the reason in why when given.
+bool ForceDirectories(const std::string& path, OsError* why = nullptr);
 std::string GetTempFolder();
 
 // Shell ---------------------------------------------------------------------------------

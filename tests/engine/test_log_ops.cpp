@@ -27,9 +27,13 @@ TEST_F(LogOpsTest, EveryPrimitiveReportsItsLine) {
     bool result;
   } steps[] = {
       {[&] { return LogCopyFile(a, b, false); }, "File Copy: " + a + " > " + b, true},
-      {[&] { return LogCopyFile(a, b, false); }, "File Copy: " + a + " > " + b, false},
+      {[&] { return LogCopyFile(a, b, false); },
+       "FAIL File Copy: " + a + " > " + b + " (File exists)",
+       false},
       {[&] { return LogLinkFile(a, c); }, "File Link: " + a + " < " + c, true},
-      {[&] { return LogMoveFile(c, b, false); }, "File Move: " + c + " > " + b, false},
+      {[&] { return LogMoveFile(c, b, false); },
+       "FAIL File Move: " + c + " > " + b + " (File exists)",
+       false},
       {[&] { return LogMoveFile(c, b, true); }, "File Move: " + c + " > " + b, true},
       {[&] { return (LogDeleteFile(b), true); }, "File Delete: " + b, true},
       {[&] { return (LogDeleteFile(b), true); }, "File Delete: " + b, true},
