@@ -101,18 +101,10 @@ int BindEngine(const CliOptions& options, TModsHandler& handler, std::ostream& e
                         "\" does not exist (--mods NAME creates one)");
   }
   std::string error;
-  std::string name = CheckFolderName(*options.modsName, error);
+  const std::string name = CheckFolderName(*options.modsName, error);
   if (name.empty()) return Complain(err, Exit::BadInput, "--mods: " + error);
-  ForceDirectories(game + name + PathDelim);
-  // "MODS" is the default name: it is found without being stored in the game's settings,
-  // unless those name another folder that is missing (as the window's start-up does).
-  const bool isDefault = SameTextAscii(name, "MODS");
-  int32_t found = handler.Init(game, isDefault ? "" : name);
-  if (found < 0 && isDefault && DirectoryExists(game + name)) found = handler.Init(game, name);
-  if (found >= 0) return Exit::Done;
-  return Complain(err, Exit::BadInput,
-                  "the mods folder \"" + ExcludeTrailingPathDelimiter(handler.SourceRoot) +
-                      "\" does not exist and could not be made");
+  if (CreateModsFolder(handler, game, name, error) >= 0) return Exit::Done;
+  return Complain(err, Exit::BadInput, error);
 }
 
 int UnknownCommand(std::ostream& err, const std::string& name) {

@@ -98,19 +98,19 @@ int CmdCreate(CliContext& ctx, const CommandArgs& args) {
   std::string error;
   std::string name = CheckFolderName(args[0], error);
   if (name.empty()) return Complain(ctx, Exit::BadInput, error);
-  const std::string folder = ctx.handler.SourceRoot + name;
-  if (DirectoryExists(folder)) {
-    // The window does nothing more in this case either, but a script that asked for a new
-    // mod did not get one.
-    return Complain(ctx, Exit::Refused, "\"" + folder + "\" already exists");
+  switch (ctx.handler.ModCreate(name, error)) {
+    case ModCreateResult::Created:
+      return Exit::Done;
+    case ModCreateResult::Exists:
+      // A script that asked for a new mod did not get one.
+      return Complain(ctx, Exit::Refused, error);
+    case ModCreateResult::BadName:
+    case ModCreateResult::NotAFolder:
+      return Complain(ctx, Exit::BadInput, error);
+    case ModCreateResult::Failed:
+      break;
   }
-  if (PathExists(folder)) {
-    return Complain(ctx, Exit::BadInput, "\"" + folder + "\" is a file, not a mod folder");
-  }
-  if (!LogCreateDir(folder)) {
-    return Complain(ctx, Exit::Failed, "cannot create the folder \"" + folder + "\"");
-  }
-  return Exit::Done;
+  return Complain(ctx, Exit::Failed, error);
 }
 
 namespace {

@@ -56,6 +56,14 @@ using ModsArr = std::vector<ModsRec>;
 class ConflictIndex;  // engine/conflict_index.h
 class TIniFile;       // support/ini_file.h
 
+enum class ModCreateResult {
+  Created,
+  BadName,   // not a name a mod's folder can have
+  Exists,    // a mod of that name (letter case aside) is there
+  NotAFolder,  // a file stands where the folder would go
+  Failed,    // the folder could not be made; why has the system's reason
+};
+
 // Unit-level values shared by all operations.
 extern std::string ModsIniFile;  // SourceRoot + "JSGME.INI"
 extern std::string DocFolder;    // the "Doc Folder" option; empty before the first scan
@@ -113,7 +121,10 @@ class TModsHandler {
   int32_t GroupDelete(const std::string& fn);
   int32_t GroupList(TStringList& groups);
 
-  // Rename and delete -------------------------------------------------------------------
+  // Create, rename and delete ------------------------------------------------------------
+  // Makes the empty mod folder name (a name as CheckFolderName gives it). The reason,
+  // ready for the user, in why when it is not made.
+  ModCreateResult ModCreate(const std::string& name, std::string& why);
   int32_t ModRename(const std::string& fn, const std::string& tn);
   int32_t ModDelete(const std::string& fn);
 
@@ -141,6 +152,14 @@ class TModsHandler {
   // The mods folder's state as the last scan or operation left it (ModsFolderState).
   std::string SeenState;
 };
+
+// Binds handler to the game folder gameDir after the user named a mods folder that does
+// not exist yet: makes the folder name (as CheckFolderName gives it) and binds to it. The
+// default name "MODS" is not stored in the game's settings unless they name another
+// folder that is missing. What Init gives: -1 when the folder is still not there (the
+// reason in why).
+int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir,
+                         const std::string& name, std::string& why);
 
 // A group's settings key: "=" cannot stand in a key, and the window has always stored
 // it as "-", so both spellings name the same group.

@@ -1,4 +1,4 @@
-// Renaming and deleting a mod folder as a whole, without activating or deactivating it.
+// Creating, renaming and deleting a mod folder as a whole, without activating or deactivating it.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,6 +22,30 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
+
+ModCreateResult TModsHandler::ModCreate(const std::string& name, std::string& why) {
+  why = FolderNameProblem(name);
+  if (!why.empty()) {
+    why = "Cannot create " + Quoted(name) + ": not a valid folder name (" + why + ").";
+    return ModCreateResult::BadName;
+  }
+  const std::string folder = SourceRoot + name;
+  // Names match without regard to case: "Foo" is taken when "foo" is there.
+  if (DirectoryExists(folder)) {
+    why = "Cannot create " + Quoted(name) + ": " + Quoted(folder) + " already exists.";
+    return ModCreateResult::Exists;
+  }
+  if (PathExists(folder)) {
+    why = "Cannot create " + Quoted(name) + ": " + Quoted(folder) + " is a file, not a mod folder.";
+    return ModCreateResult::NotAFolder;
+  }
+  OsError error;
+  if (!LogCreateDir(folder, &error)) {
+    why = "Cannot create the folder " + Quoted(folder) + ": " + error.Message() + ".";
+    return ModCreateResult::Failed;
+  }
+  return ModCreateResult::Created;
+}
 
 int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   const int32_t index = FindMod(fn);

@@ -68,3 +68,27 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
   HardLinksAvail = HardLinksWork(SourceRoot, ActivePath);
   return result;
 }
+
+int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir,
+                         const std::string& name, std::string& why) {
+  why.clear();
+  const std::string game = IncludeTrailingPathDelimiter(gameDir);
+  OsError error;
+  if (!ForceDirectories(game + name + PathDelim, &error)) {
+    why = "Cannot create the folder \"" + game + name + "\": " + error.Message() + ".";
+    return -1;
+  }
+  // The default name is not stored, so the game's settings stay as they were...
+  if (SameTextAscii(name, Settings::DefaultModsFolder)) {
+    const int32_t found = handler.Init(game, "");
+    // ...unless they name another folder that is missing: then the folder just made must
+    // be named there, or the user would be asked again and again.
+    if (found >= 0) return found;
+  }
+  const int32_t found = handler.Init(game, name);
+  if (found < 0) {
+    why = "The mods folder \"" + ExcludeTrailingPathDelimiter(handler.SourceRoot) +
+          "\" does not exist and could not be made.";
+  }
+  return found;
+}

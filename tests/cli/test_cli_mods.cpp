@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -82,6 +83,21 @@ TEST_F(CliModsTest, CreateMakesOneTrimmedFolderAndLogsIt) {
     EXPECT_TRUE(Contains(again.err, "already exists"));
     EXPECT_EQ(tmp.Tree("game"), before);
   }
+}
+
+// A file error reaches the user with the system's reason, never as success.
+TEST_F(CliModsTest, CreateNamesTheReasonItFailed) {
+  Run({"list"});
+  class NoNewFolders : public ForwardingOs {
+   public:
+    OsError CreateDir(const std::string&) override { return OsError{EACCES}; }
+  } os;
+  const ScopedOs scope(os);
+  CliResult made = Run({"create", "My Mod"});
+  EXPECT_EQ(made.code, 3);
+  EXPECT_TRUE(Contains(made.err, "Cannot create the folder \"" + modsDir + "My Mod\": "
+                                 "Permission denied.")) << made.err;
+  EXPECT_EQ(made.out, "FAIL Dir Create: " + modsDir + "My Mod (Permission denied)\n");
 }
 
 TEST_F(CliModsTest, ActivateThenDeactivateRestoresTheGameFolder) {

@@ -1,6 +1,7 @@
 // Renaming and deleting a mod folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -222,6 +223,48 @@ TEST_F(RenameDelete, DeleteRefusesAnActiveModOrANameWithoutMod) {
   EXPECT_EQ(ModsIniText(), iniBefore);
   EXPECT_EQ(tmp.Snapshot("game"), treeBefore);
   EXPECT_TRUE(log.empty());
+}
+
+// Creating a mod: what the window and korvane-cli both present, the reason included.
+TEST_F(RenameDelete, CreateSaysWhyItMadeNothing) {
+  AddModFile("Sky Pack", "sky.dds", "sky");
+  tmp.Write("game/MODS/Taken.txt", "a file, not a mod");
+  ASSERT_EQ(InitHandler(), 1);
+  struct Case {
+    const char* name;
+    ModCreateResult result;
+    const char* why;  // a part of the message
+  };
+  const Case cases[] = {
+      {"sky pack", ModCreateResult::Exists, "already exists"},
+      {"Taken.txt", ModCreateResult::NotAFolder, "is a file"},
+      {".hidden", ModCreateResult::BadName, "begin with a dot"},
+      {"a/b", ModCreateResult::BadName, "Non valid characters"},
+  };
+  const auto treeBefore = tmp.Tree("game");
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(handler.ModCreate(c.name, why), c.result) << c.name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  EXPECT_EQ(tmp.Tree("game"), treeBefore);
+
+  class NoNewFolders : public ForwardingOs {
+   public:
+    OsError CreateDir(const std::string&) override { return OsError{EACCES}; }
+  } os;
+  {
+    const ScopedOs scope(os);
+    std::string why;
+    EXPECT_EQ(handler.ModCreate("New Mod", why), ModCreateResult::Failed);
+    EXPECT_NE(why.find("Permission denied"), std::string::npos) << why;
+  }
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "FAIL Dir Create: " + (tmp / "game/MODS/New Mod") + " (Permission denied)"),
+            log.end());
+  std::string why;
+  EXPECT_EQ(handler.ModCreate("New Mod", why), ModCreateResult::Created);
+  EXPECT_TRUE(tmp.IsDir("game/MODS/New Mod"));
 }
 
 }  // namespace
