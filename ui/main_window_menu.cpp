@@ -90,12 +90,8 @@ void T_Zep::SB_NewModClick() {
   GetValidName("Create new mod directory", "New name for mod: ", "", name);
   if (name.empty()) return;
   const auto error = Operate([&] {
-    const std::string folder = ModsHandler->SourceRoot + name;
-    if (PathExists(folder)) {
-      ErrorBox("Cannot create \"" + name + "\": \"" + folder + "\" exists already.");
-    } else {
-      LogCreateDir(folder);
-    }
+    std::string why;
+    if (ModsHandler->ModCreate(name, why) != ModCreateResult::Created) ErrorBox(why);
   });
   ShowError(error);
   RefreshLists(true, false);

@@ -97,7 +97,7 @@ class FeedbackTest : public QObject {
     auto w = OpenWindow(g.game);
     prompts.inputs = {"plain"};
     Click(w.get(), "SB_NewMod");
-    QVERIFY(prompts.asked.back().find("exists already") != std::string::npos);
+    QVERIFY(prompts.asked.back().find("already exists") != std::string::npos);
   }
 };
 
