@@ -76,7 +76,7 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
   // Every other command needs the group to exist: a mistyped name would otherwise do
   // nothing and look like success.
   TStringList members;
-  if (!GroupMembers(name, members)) {
+  if (!GroupMembers(handler, name, members)) {
     TStringList groups;
     handler.GroupList(groups);
     return Complain(

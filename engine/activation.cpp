@@ -88,7 +88,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   // One walk gives both: the folders and the files, each in listing order. Names that
   // would read back from the install log as something else are never written to it.
   TExtFileInfoArr entries;
-  ListFiles(SourcePath, "*", true, false, AnyFileAttr | FileAttr::Directory, entries);
+  ListFiles(SourcePath, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
+            DocFolderName);
   SourceTree.clear();
   SourceFiles.clear();
   LinkGuard links;
@@ -319,7 +320,7 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
   StoreInstallLog(mod);
   handler.DropDependencies(mod.Name);
   if (mod.Active()) {
-    TIniFile ini(ModsIniFile);
+    TIniFile ini(handler.SettingsFile);
     ini.DeleteKey(Settings::ModsSection, mod.Name);
     ini.Release();
     mod.Status = ModInactive;

@@ -54,7 +54,7 @@ int32_t TModsHandler::CountConflicts(const std::string& path) {
 }
 
 void TModsHandler::AddDependencies(const std::string& fn) {
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(SettingsFile);
   const std::string quoted = QuoteName(fn);
   for (const std::string& name : ConflictMods) {
     const int32_t k = FindMod(name);
@@ -66,7 +66,7 @@ void TModsHandler::AddDependencies(const std::string& fn) {
 }
 
 int32_t TModsHandler::DropDependencies(const std::string& fn) {
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(SettingsFile);
   const std::string quoted = QuoteName(fn);
   int32_t changed = 0;
   for (ModsRec& mod : AllMods) {

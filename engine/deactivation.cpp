@@ -104,7 +104,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
   handler.DropDependencies(fn);
 
   mod.Status = ModInactive;
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(handler.SettingsFile);
   ini.DeleteKey(Settings::ModsSection, fn);
   ini.Release();
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-std::vector<std::string> ReadGroup(const std::string& name) {
+std::vector<std::string> ReadGroup(const TModsHandler& handler, const std::string& name) {
   TStringList members;
-  GroupMembers(name, members);
+  GroupMembers(handler, name, members);
   return members;
 }
 
@@ -39,8 +39,8 @@ std::string GroupKey(std::string name) {
   return name;
 }
 
-bool GroupMembers(const std::string& name, TStringList& members) {
-  TIniFile ini(ModsIniFile);
+bool GroupMembers(const TModsHandler& handler, const std::string& name, TStringList& members) {
+  TIniFile ini(handler.SettingsFile);
   const std::string key = GroupKey(name);
   const bool exists = ini.ValueExists(Settings::GroupsSection, key);
   members = ParseGroupValue(ini.ReadString(Settings::GroupsSection, key, std::string()));
@@ -48,8 +48,8 @@ bool GroupMembers(const std::string& name, TStringList& members) {
   return exists;
 }
 
-void StoreGroup(const std::string& name, const TStringList& members) {
-  TIniFile ini(ModsIniFile);
+void StoreGroup(const TModsHandler& handler, const std::string& name, const TStringList& members) {
+  TIniFile ini(handler.SettingsFile);
   if (members.empty()) {
     ini.DeleteKey(Settings::GroupsSection, GroupKey(name));
   } else {
@@ -66,12 +66,12 @@ int32_t TModsHandler::GroupSave(const std::string& fn) {
   for (auto rec = AllMods.rbegin(); rec != AllMods.rend(); ++rec) {
     if (rec->Active()) members.push_back(rec->Name);
   }
-  StoreGroup(fn, members);
+  StoreGroup(*this, fn, members);
   return 0;
 }
 
 int32_t TModsHandler::GroupLoad(const std::string& fn, bool remove) {
-  TStringList members = ReadGroup(fn);
+  TStringList members = ReadGroup(*this, fn);
   if (members.empty()) return 0;
   if (!ConfirmMissingMembers(*this, members)) return -1;
   if (remove) ModRemoveAll();
@@ -86,7 +86,7 @@ int32_t TModsHandler::GroupLoad(const std::string& fn, bool remove) {
 }
 
 int32_t TModsHandler::GroupUpdate(const std::string& fn) {
-  TStringList members = ReadGroup(fn);
+  TStringList members = ReadGroup(*this, fn);
   if (members.empty()) return 0;
   if (!ConfirmMissingMembers(*this, members)) return -1;
   for (const std::string& name : members) ModUpdate(name);
@@ -95,7 +95,7 @@ int32_t TModsHandler::GroupUpdate(const std::string& fn) {
 }
 
 int32_t TModsHandler::GroupUnLoad(const std::string& fn) {
-  TStringList members = ReadGroup(fn);
+  TStringList members = ReadGroup(*this, fn);
   std::erase_if(members, [this](const std::string& name) { return FindMod(name) < 0; });
   // Latest activated first; a member that a later mod depends on is refused by
   // ModRemove with its own message and the rest go on.
@@ -107,12 +107,12 @@ int32_t TModsHandler::GroupUnLoad(const std::string& fn) {
 }
 
 int32_t TModsHandler::GroupDelete(const std::string& fn) {
-  StoreGroup(fn, {});
+  StoreGroup(*this, fn, {});
   return 0;
 }
 
 int32_t TModsHandler::GroupList(TStringList& groups) {
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(SettingsFile);
   groups = ini.ReadSection(Settings::GroupsSection);
   ini.Release();
   return static_cast<int32_t>(groups.size());

@@ -25,8 +25,14 @@ bool IsWalkableDir(const FileStat& entry) { return entry.isDir() && !entry.isLin
 class Walker {
  public:
   Walker(const std::string& root, const std::string& mask, bool recurse, bool fullPath,
-         uint32_t attr, TExtFileInfoArr& arr)
-      : root_(root), mask_(mask), recurse_(recurse), fullPath_(fullPath), attr_(attr), arr_(arr) {}
+         uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder)
+      : root_(root),
+        mask_(mask),
+        recurse_(recurse),
+        fullPath_(fullPath),
+        attr_(attr),
+        arr_(arr),
+        skipFolder_(skipFolder) {}
 
   void Walk(const std::string& folder, int depth) {
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
@@ -35,7 +41,7 @@ class Walker {
 
     for (const FileStat& entry : entries) {
       if (!IsWalkableDir(entry) || IsHiddenOrSystem(entry)) continue;
-      if (depth == 0 && entry.name == DocFolder) continue;
+      if (depth == 0 && entry.name == skipFolder_) continue;
       const std::string full = prefix + entry.name;
       const bool wanted = (attr_ & FileAttr::Directory) != 0 || recurse_;
       if (IsUnsafeEntryName(entry.name)) {
@@ -85,19 +91,21 @@ class Walker {
   bool fullPath_;
   uint32_t attr_;
   TExtFileInfoArr& arr_;
+  const std::string& skipFolder_;
 };
 
 }  // namespace
 
 void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
-               uint32_t attr, TExtFileInfoArr& arr) {
+               uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder) {
   arr.clear();
-  Walker(path, mask, recurse, fullPath, attr, arr).Walk(path, 0);
+  Walker(path, mask, recurse, fullPath, attr, arr, skipFolder).Walk(path, 0);
   arr.shrink_to_fit();
 }
 
-void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr) {
-  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr);
+void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr,
+              const std::string& skipFolder) {
+  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr, skipFolder);
 }
 
 int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr) {

@@ -8,10 +8,12 @@
 
 // Lists Path depth first: in each folder its sub-folders (each followed at once by its
 // subtree when recursing), then its files. Hidden and system folders are neither listed
-// nor entered; at depth 0 a folder named DocFolder is skipped. Names are relative to
+// nor entered; at depth 0 a folder named skipFolder (the "Doc Folder" option) is skipped.
+// Names are relative to
 // Path as given unless fullPath. Entries with names a folder cannot hold are skipped and
 // reported once in the log.
 void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
-               uint32_t attr, TExtFileInfoArr& arr);
-void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr);
+               uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder);
+void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr,
+              const std::string& skipFolder);
 int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr);

@@ -64,13 +64,15 @@ enum class ModCreateResult {
   Failed,    // the folder could not be made; why has the system's reason
 };
 
-// Unit-level values shared by all operations.
+// The last bound handler's SettingsFile and DocFolderName, kept for readers outside the
+// engine; the engine itself reads each handler's own, so that handlers bound to two game
+// folders work side by side.
 extern std::string ModsIniFile;  // SourceRoot + "JSGME.INI"
 extern std::string DocFolder;    // the "Doc Folder" option; empty before the first scan
 
 class TModsHandler {
  public:
-  TModsHandler();   // Create: empty lists, log sink cleared, LastNowUTC 0
+  TModsHandler();   // Create: empty lists, LastNowUTC 0
   ~TModsHandler();  // Destroy: files on disk are not touched
   TModsHandler(const TModsHandler&) = delete;
   TModsHandler& operator=(const TModsHandler&) = delete;
@@ -143,6 +145,8 @@ class TModsHandler {
   std::string SourceRoot;
   std::string BackupPath;
   std::string ModsLogPath;
+  std::string SettingsFile;   // SourceRoot + "JSGME.INI"
+  std::string DocFolderName;  // the "Doc Folder" option; empty before the first scan
   bool HardLinksAvail = false;
   std::string BakExt = "*.bak";
   uint32_t LastNowUTC = 0;
@@ -165,9 +169,9 @@ int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir,
 // it as "-", so both spellings name the same group.
 std::string GroupKey(std::string name);
 // The members of group name as stored, in order; false when there is no such group.
-bool GroupMembers(const std::string& name, TStringList& members);
+bool GroupMembers(const TModsHandler& handler, const std::string& name, TStringList& members);
 // Stores members as group name, in their order; no members delete the group.
-void StoreGroup(const std::string& name, const TStringList& members);
+void StoreGroup(const TModsHandler& handler, const std::string& name, const TStringList& members);
 
 // Repairs dependency lists that could never be satisfied (a mod on itself, on a mod that
 // is not active, a cycle), logging each dependency it drops. Called by the scan.

@@ -13,8 +13,8 @@ std::string LockPath(const std::string& sourceRoot) { return sourceRoot + "korva
 
 std::string ModsFolderState(const TModsHandler& handler) {
   std::string state;
-  for (const std::string& path :
-       {ModsIniFile, handler.ModsLogPath, handler.SourceRoot, JournalPath(handler.SourceRoot)}) {
+  for (const std::string& path : {handler.SettingsFile, handler.ModsLogPath, handler.SourceRoot,
+                                  JournalPath(handler.SourceRoot)}) {
     FileStat st;
     if (!Os().Stat(path, st).ok()) {
       state += "-;";

@@ -68,7 +68,7 @@ class SyncPreview {
 
   void Run() {
     if ((w_ & ModFlag::AnyUpdate) == 0) return;
-    if (w_ & ModFlag::ListTree) ListDirs(source_, true, false, tree_);
+    if (w_ & ModFlag::ListTree) ListDirs(source_, true, false, tree_, h_.DocFolderName);
     if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
     if (w_ & ModFlag::IncludeDirs) MirrorFolders();
     if (w_ & ModFlag::Adopt) AdoptNewFiles();
@@ -105,7 +105,7 @@ class SyncPreview {
     for (const TExtFileInfo& dir : tree_) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           Add(PlannedKind::DeleteBackupFile, dir.Name + file.Name);
@@ -124,7 +124,7 @@ class SyncPreview {
         continue;
       }
       TExtFileInfoArr subs;
-      ListDirs(gameDir, true, false, subs);
+      ListDirs(gameDir, true, false, subs, h_.DocFolderName);
       for (const TExtFileInfo& sub : subs) {
         const std::string rel = d + sub.Name;
         if (PathExists(source_ + rel)) continue;
@@ -132,7 +132,7 @@ class SyncPreview {
         newFolders_.insert(FoldCase(rel));
         Add(PlannedKind::NewModFolder, rel);
         TExtFileInfoArr files;
-        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files);
+        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -146,7 +146,7 @@ class SyncPreview {
     for (const TExtFileInfo& dir : tree_) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(source_ + rel)) continue;
@@ -248,7 +248,8 @@ Preview PreviewActivation(const TModsHandler& handler, const std::string& name,
 
   // The listing and its filter, as TModsHandler::ModInstall takes them.
   TExtFileInfoArr entries;
-  ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries);
+  ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
+            handler.DocFolderName);
   TExtFileInfoArr tree;
   TExtFileInfoArr files;
   LinkGuard links;

@@ -118,14 +118,14 @@ int32_t TModsHandler::Recover() {
   } else if (journal.op == JournalOp::Rename) {
     if (DirectoryExists(SourceRoot + journal.to) && !DirectoryExists(SourceRoot + name)) {
       SendLog("Recovering: finishing the rename of " + name + " to " + journal.to);
-      MoveModSettings(ModsIniFile, name, journal.to);
+      MoveModSettings(SettingsFile, name, journal.to);
     } else {
       SendLog("Recovering: " + name + " keeps its name");
     }
   } else if (journal.op == JournalOp::Delete) {
     if (PathExists(SourceRoot + name)) {
       SendLog("Recovering: finishing the deletion of " + name);
-      DeleteModFolder(ModsIniFile, SourceRoot + name, name);
+      DeleteModFolder(SettingsFile, SourceRoot + name, name);
     }
   } else {
     SendLog("Recovering: unknown operation \"" + journal.op + "\", nothing done");

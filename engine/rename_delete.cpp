@@ -99,7 +99,7 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
 
   int32_t flags = 0;
   try {
-    flags = MoveModSettings(ModsIniFile, fn, tn);
+    flags = MoveModSettings(SettingsFile, fn, tn);
   } catch (const EFileError&) {
     // The settings still name the old folder: give the folder its old name back so that
     // the two stay in step, then let the error end the operation.
@@ -158,7 +158,7 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
   journal.mod = fn;
   journal.pids = {Os().ProcessId()};
   BeginJournal(SourceRoot, journal);
-  DeleteModFolder(ModsIniFile, folder, fn);
+  DeleteModFolder(SettingsFile, folder, fn);
   // What could not be deleted has been reported line by line; it stays, and so does the
   // rest of the mod, for the user to look at.
   RemoveJournal(SourceRoot);

@@ -43,20 +43,21 @@ bool StorableAsKey(const std::string& name) {
 }  // namespace
 
 int32_t TModsHandler::ScanSource() {
-  // DocFolder still holds the value of the previous scan here, so the first scan after
+  // DocFolderName still holds the value of the previous scan here, so the first scan after
   // start-up lists a mod folder of that name and later scans leave it out.
   // Taken before anything is read: a change made meanwhile by another program makes the
   // next operation read the mods folder again.
   const std::string state = ModsFolderState(*this);
   TExtFileInfoArr folders;
-  ListDirs(SourceRoot, false, false, folders);
+  ListDirs(SourceRoot, false, false, folders, DocFolderName);
 
   FreeInstLogs();
   AllMods.reserve(folders.size());
 
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(SettingsFile);
   BakExt = ini.ReadString(Settings::OptionsSection, Settings::BackupMaskKey, "*.bak");
-  DocFolder = ini.ReadString(Settings::OptionsSection, Settings::DocFolderKey, "documentation");
+  DocFolderName = ini.ReadString(Settings::OptionsSection, Settings::DocFolderKey, "documentation");
+  DocFolder = DocFolderName;
   DefaultFlags = static_cast<uint32_t>(ini.ReadInteger(Settings::OptionsSection, Settings::DefaultFlagsKey, 0));
 
   // Settings keys match without regard to case, and Windows holds one folder where this
@@ -98,7 +99,7 @@ int32_t TModsHandler::ScanSource() {
       mod.Attention = error.what();
       SendLog("Needs attention: " + name + ": " + mod.Attention);
     }
-    mod.Hint = ReadHint(mod.SourceFP + DocFolder + PathDelim + "info.jsgme");
+    mod.Hint = ReadHint(mod.SourceFP + DocFolderName + PathDelim + "info.jsgme");
     // The window shows the hint over the mod's name: the reason is seen there first.
     if (!mod.Attention.empty()) {
       mod.Hint = "Needs attention: " + mod.Attention + (mod.Hint.empty() ? "" : "\r\n" + mod.Hint);

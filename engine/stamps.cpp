@@ -6,7 +6,7 @@
 
 void StampMod(TModsHandler& handler, ModsRec& mod) {
   const uint32_t stamp = handler.UniqueNowUTC(NowUTC());
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(handler.SettingsFile);
   ini.WriteInteger(Settings::ModsSection, mod.Name, static_cast<int32_t>(stamp));
   ini.Release();
   mod.Status = stamp;

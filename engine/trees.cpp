@@ -37,7 +37,7 @@ int32_t TModsHandler::MakeTree(const std::string& path, const TExtFileInfoArr& d
 
 int32_t TModsHandler::CleanDirTree(const std::string& path, bool log) {
   TExtFileInfoArr dirs;
-  ListDirs(path, true, false, dirs);
+  ListDirs(path, true, false, dirs, DocFolderName);
   // Deepest first: the listing puts every folder before its children.
   for (size_t i = dirs.size(); i-- > 0;) {
     const std::string full = JoinListed(path, dirs[i].Name);

@@ -49,7 +49,8 @@ class Worker {
   }
 
   void Run() {
-    if (w_ & ModFlag::ListTree) ListDirs(h_.SourcePath, true, false, h_.SourceTree);
+    if (w_ & ModFlag::ListTree)
+      ListDirs(h_.SourcePath, true, false, h_.SourceTree, h_.DocFolderName);
     if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
     if (w_ & ModFlag::IncludeDirs) MirrorFolders();
     if (w_ & ModFlag::Adopt) AdoptNewFiles();
@@ -95,7 +96,7 @@ class Worker {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       const std::string gameDir = h_.ActivePath + dir.Name;
       TExtFileInfoArr files;
-      ListFiles(gameDir, "*", false, false, AnyFileAttr, files);
+      ListFiles(gameDir, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           LogDeleteFile(Join(gameDir, file.Name));
@@ -114,7 +115,7 @@ class Worker {
         continue;
       }
       TExtFileInfoArr subs;
-      ListDirs(gameDir, true, false, subs);
+      ListDirs(gameDir, true, false, subs, h_.DocFolderName);
       for (const TExtFileInfo& sub : subs) {
         const std::string rel = d + sub.Name;
         if (PathExists(h_.SourcePath + rel)) continue;
@@ -122,7 +123,7 @@ class Worker {
         newFolders_.insert(FoldCase(rel));
         LogCreateDir(h_.SourcePath + rel);
         TExtFileInfoArr files;
-        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files);
+        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -136,7 +137,7 @@ class Worker {
     for (const TExtFileInfo& dir : h_.SourceTree) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(h_.SourcePath + rel)) continue;

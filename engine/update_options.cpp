@@ -18,7 +18,7 @@ int32_t TModsHandler::ModOptSave(const std::string& fn) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0) return 1;
   const ModsRec& mod = AllMods[ModIndex];
-  TIniFile ini(ModsIniFile);
+  TIniFile ini(SettingsFile);
   // Only flags that differ from the default are stored.
   if (mod.Flags == DefaultFlags) {
     ini.DeleteKey(Settings::UpdateFlagsSection, mod.Name);

@@ -11,11 +11,8 @@
 std::string ModsIniFile;
 std::string DocFolder;
 
-TModsHandler::TModsHandler() {
-  // Nothing is reported until the front end installs its own sink after Init.
-  LogProc = nullptr;
-  LastNowUTC = 0;
-}
+// The log sink is the front end's: a handler made beside another one leaves it alone.
+TModsHandler::TModsHandler() { LastNowUTC = 0; }
 
 TModsHandler::~TModsHandler() { FreeInstLogs(); }
 
@@ -56,7 +53,8 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
   ActivePath = RootPath;
   SourceRoot = IncludeTrailingPathDelimiter(modsPath);
   BackupPath = SourceRoot + Settings::BackupFolder + PathDelim;
-  ModsIniFile = SourceRoot + Settings::FileName;
+  SettingsFile = SourceRoot + Settings::FileName;
+  ModsIniFile = SettingsFile;
   ModsLogPath = SourceRoot + Settings::InstallLogsFolder + PathDelim;
 
   if (!DirectoryExists(ExcludeTrailingPathDelimiter(SourceRoot))) return -1;

@@ -17,7 +17,7 @@ constexpr uint32_t DirsAndFiles = 0x10 | AllFiles;
 
 std::vector<std::string> Names(const TExtFileInfoArr& arr) {
   std::vector<std::string> names;
-  for (const TExtFileInfo& info : arr) names.push_back(info.Name);
+  for (const TExtFileInfo& info : arr) names.push_back(Slashed(info.Name));  // "/" throughout
   return names;
 }
 
@@ -38,7 +38,7 @@ TEST_F(ListingTest, SubFolderAndItsTreeComeBeforeTheFolderFiles) {
   Put("a/x.txt");
   Put("b.txt");
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, DirsAndFiles, arr);
+  ListFiles(root(), "*", true, false, DirsAndFiles, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"a", "a/x.txt", "b.txt"}));
 }
 
@@ -47,7 +47,7 @@ TEST_F(ListingTest, DepthFirstOrderHoldsForEveryFolder) {
     Put(rel);
   }
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, DirsAndFiles, arr);
+  ListFiles(root(), "*", true, false, DirsAndFiles, arr, DocFolder);
   const std::vector<std::string> names = Names(arr);
   ASSERT_EQ(names.size(), 12u);
   auto isDir = [&](size_t i) { return (arr[i].Attribs & 0x10) != 0; };
@@ -79,20 +79,20 @@ TEST_F(ListingTest, FiltersAndAttributes) {
   Put("top.txt", "12345");
 
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, AllFiles, arr);
+  ListFiles(root(), "*", true, false, AllFiles, arr, DocFolder);
   EXPECT_EQ(Sorted(Names(arr)),
             (std::vector<std::string>{"top.txt", "visible/.hidden.txt", "visible/a.txt"}));
 
   // Without the hidden bit, hidden files go too; without file bits, only folders.
-  ListFiles(root(), "*", true, false, 0x21, arr);
+  ListFiles(root(), "*", true, false, 0x21, arr, DocFolder);
   EXPECT_EQ(Sorted(Names(arr)), (std::vector<std::string>{"top.txt", "visible/a.txt"}));
-  ListDirs(root(), true, false, arr);
+  ListDirs(root(), true, false, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"visible"}));
 
   // The mask applies to files only; folders are still entered.
-  ListFiles(root(), "*.TXT", true, false, 0x21, arr);
+  ListFiles(root(), "*.TXT", true, false, 0x21, arr, DocFolder);
   EXPECT_EQ(arr.size(), 2u);
-  ListFiles(root(), "top*", true, false, 0x21, arr);
+  ListFiles(root(), "top*", true, false, 0x21, arr, DocFolder);
   ASSERT_EQ(Names(arr), (std::vector<std::string>{"top.txt"}));
   EXPECT_EQ(arr[0].Size, 5);
   EXPECT_EQ(arr[0].Attribs & 0x10, 0);
@@ -104,7 +104,7 @@ TEST_F(ListingTest, DocFolderIsSkippedAtTheTopOnlyAndByExactCase) {
   Put("Documentation/other.txt");
   Put("sub/documentation/deep.txt");
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, DirsAndFiles, arr);
+  ListFiles(root(), "*", true, false, DirsAndFiles, arr, DocFolder);
   EXPECT_EQ(Sorted(Names(arr)),
             (std::vector<std::string>{"Documentation", "Documentation/other.txt", "sub",
                                       "sub/documentation", "sub/documentation/deep.txt"}));
@@ -113,39 +113,43 @@ TEST_F(ListingTest, DocFolderIsSkippedAtTheTopOnlyAndByExactCase) {
 TEST_F(ListingTest, RelativeNamesFollowTheRootAsGiven) {
   Put("data/rock.bak");
   TExtFileInfoArr arr;
-  ListFiles(tmp / "root/data", "*.bak", false, false, AllFiles, arr);
+  ListFiles(tmp / "root/data", "*.bak", false, false, AllFiles, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"/rock.bak"}));
-  ListFiles(tmp / "root/data/", "*.bak", false, false, AllFiles, arr);
+  ListFiles(tmp / "root/data/", "*.bak", false, false, AllFiles, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"rock.bak"}));
-  ListFiles(root(), "*", true, true, AllFiles, arr);
-  EXPECT_EQ(Names(arr), (std::vector<std::string>{root() + "data/rock.bak"}));
+  ListFiles(root(), "*", true, true, AllFiles, arr, DocFolder);
+  EXPECT_EQ(Names(arr), (std::vector<std::string>{Slashed(root()) + "data/rock.bak"}));
 }
 
 TEST_F(ListingTest, LastWriteIsTheUtcTime) {
   constexpr int64_t second = 1000000000;
   tmp.Write("root/now.txt", "x", 1600000000 * second + 250000000);
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", false, false, AllFiles, arr);
+  ListFiles(root(), "*", false, false, AllFiles, arr, DocFolder);
   ASSERT_EQ(arr.size(), 1u);
   EXPECT_NEAR(arr[0].LastWrite, 25569.0 + 1600000000.25 / 86400.0, 1e-9);
 }
 
 TEST_F(ListingTest, LinkToAFolderIsNeitherListedNorEntered) {
+  SKIP_WITHOUT_SYMLINKS();
   tmp.Write("outside/secret.txt", "x");
   Put("inside.txt");
   std::filesystem::create_directory_symlink(tmp / "outside", tmp / "root/link");
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, DirsAndFiles, arr);
+  ListFiles(root(), "*", true, false, DirsAndFiles, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"inside.txt"}));
   EXPECT_EQ(CountFiles(root(), "*", true, AllFiles), 1);
 }
 
 TEST_F(ListingTest, UnusableNamesAreSkippedAndReportedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows cannot make a name that holds a control character or a backslash";
+#endif
   Put("good.txt");
   Put("bad\x01name.txt");
   Put("dir\\with backslash/inner.txt");
   TExtFileInfoArr arr;
-  ListFiles(root(), "*", true, false, DirsAndFiles, arr);
+  ListFiles(root(), "*", true, false, DirsAndFiles, arr, DocFolder);
   EXPECT_EQ(Names(arr), (std::vector<std::string>{"good.txt"}));
   EXPECT_EQ(Sorted(log),
             (std::vector<std::string>{"Skipped unusable name: " + root() + "bad\x01name.txt",

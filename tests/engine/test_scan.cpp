@@ -34,6 +34,10 @@ ModsRec Rec(const std::string& name, uint32_t status) {
 }
 
 TEST_F(ScanTest, StampsFlagsAndOddNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows cannot make a folder whose name holds a control character or ends "
+                  "in a blank";
+#endif
   for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Eps", "A=B", "Inactive Two"}) {
     AddMod(name);
   }
@@ -68,8 +72,8 @@ TEST_F(ScanTest, StampsFlagsAndOddNames) {
   EXPECT_EQ(Mod("Gamma").Flags, 3u);
   EXPECT_EQ(handler.DefaultFlags, 3u);
   EXPECT_EQ(handler.BakExt, "*.bak");
-  EXPECT_EQ(Mod("A=B").SourceFP, modsDir + "A=B/");
-  EXPECT_EQ(Mod("A=B").LogFile, modsDir + "!INSTLOGS/A=B install.log");
+  EXPECT_EQ(Mod("A=B").SourceFP, modsDir + Native("A=B/"));
+  EXPECT_EQ(Mod("A=B").LogFile, modsDir + Native("!INSTLOGS/A=B install.log"));
   EXPECT_TRUE(handler.JSGME_Used());
   EXPECT_EQ(handler.FindMod("alpha"), -1);
   EXPECT_EQ(ModsIniText().find("Gone=1800000000") != std::string::npos, true);
@@ -82,7 +86,7 @@ TEST_F(ScanTest, InactiveModsKeepTheirSlots) {
 
   // Slots are those of the listing order; the inactive ones must still hold their mods.
   TExtFileInfoArr listed;
-  ListDirs(modsDir, false, false, listed);
+  ListDirs(modsDir, false, false, listed, DocFolder);
   std::vector<std::string> order;
   for (const TExtFileInfo& info : listed) {
     if (info.Name != "!BACKUP" && info.Name != "!INSTLOGS") order.push_back(info.Name);
@@ -203,7 +207,8 @@ TEST_F(ScanTest, InstallLogsAreLoadedWithNativeDelimiters) {
             "NEWFLDR|data\\tex\r\ndata\\tex\\rock.dds\r\nREMFILE|data\\old.cfg\r\n");
   ASSERT_EQ(InitHandler(), 2);
   EXPECT_EQ(Mod("Logged").InstLog,
-            (TStringList{"NEWFLDR|data/tex", "data/tex/rock.dds", "REMFILE|data/old.cfg"}));
+            (TStringList{Native("NEWFLDR|data/tex"), Native("data/tex/rock.dds"),
+                         Native("REMFILE|data/old.cfg")}));
   EXPECT_TRUE(Mod("Plain").InstLog.empty());
 }
 

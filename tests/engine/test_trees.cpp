@@ -18,16 +18,17 @@ class TreesTest : public GameFixture {
     AddGameFile("data/base.cfg", "b");
     ASSERT_EQ(InitHandler(), 1);
     handler.ModIndex = handler.FindMod("Tex");
-    ListDirs(modsDir + "Tex/", true, false, dirs);
+    ListDirs(modsDir + Native("Tex/"), true, false, dirs, DocFolder);
   }
   TExtFileInfoArr dirs;
 };
 
 TEST_F(TreesTest, MakeTreeLogsOnlyTheFoldersItCreates) {
   handler.MakeTree(gameDir, dirs, true);
-  EXPECT_EQ(log, (std::vector<std::string>{"Dir Create: " + gameDir + "data/tex",
-                                           "Dir Create: " + gameDir + "data/tex/sub"}));
-  EXPECT_EQ(Mod("Tex").InstLog, (TStringList{"NEWFLDR|data/tex", "NEWFLDR|data/tex/sub"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Dir Create: " + gameDir + Native("data/tex"),
+                                           "Dir Create: " + gameDir + Native("data/tex/sub")}));
+  EXPECT_EQ(Mod("Tex").InstLog,
+            (TStringList{Native("NEWFLDR|data/tex"), Native("NEWFLDR|data/tex/sub")}));
   EXPECT_TRUE(tmp.IsDir("game/data/tex/sub"));
 
   // A second run finds everything in place.
@@ -64,7 +65,7 @@ TEST_F(TreesTest, CleanDirTreeRemovesEmptyFoldersDeepestFirst) {
   EXPECT_TRUE(tmp.Exists("game"));
   // Children go before their parents.
   const auto at = [this](const std::string& rel) {
-    return std::find(log.begin(), log.end(), "Dir Delete: " + gameDir + rel) - log.begin();
+    return std::find(log.begin(), log.end(), "Dir Delete: " + gameDir + Native(rel)) - log.begin();
   };
   EXPECT_LT(at("a/b/c"), at("a/b"));
   EXPECT_LT(at("a/b"), at("a"));
