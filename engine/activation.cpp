@@ -79,7 +79,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   ModsRec& mod = AllMods[ModIndex];
   if (!MayWorkOn(mod)) return -1;
 
-  SourcePath = SourceRoot + fn + PathDelim;
+  const std::string source = SourceRoot + fn + PathDelim;
+  SourcePath = source;  // for readers; nothing here reads it
   SendLog("Activating: " + fn);
 
   Conflicts.clear();
@@ -88,7 +89,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   // One walk gives both: the folders and the files, each in listing order. Names that
   // would read back from the install log as something else are never written to it.
   TExtFileInfoArr entries;
-  ListFiles(SourcePath, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
+  ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
             DocFolderName);
   SourceTree.clear();
   SourceFiles.clear();
@@ -96,7 +97,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   for (TExtFileInfo& entry : entries) {
     const bool dir = (entry.Attribs & FileAttr::Directory) != 0;
     if (entry.Name.find('|') != std::string::npos) {
-      SendLog("Skipped, a name holds \"|\": " + SourcePath + entry.Name);
+      SendLog("Skipped, a name holds \"|\": " + source + entry.Name);
       continue;
     }
     if (links.Crosses(ActivePath, entry.Name + (dir ? std::string(1, PathDelim) : ""))) {
@@ -166,7 +167,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
         continue;
       }
     }
-    std::string source = SourcePath + rel;
+    std::string from = source + rel;
     FileStat facts;
     facts.size = file.Size;
     facts.mtimeNs = file.MtimeNs;
@@ -176,24 +177,24 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       // A link is placed as the file it points to, when that file is the mod's own.
       std::string real;
       std::string root;
-      const bool inside = Os().RealPath(source, real).ok() &&
-                          Os().RealPath(SourcePath, root).ok() &&
+      const bool inside = Os().RealPath(from, real).ok() &&
+                          Os().RealPath(source, root).ok() &&
                           real.compare(0, root.size() + 1, root + PathDelim) == 0 &&
                           Os().Stat(real, facts).ok() && facts.isRegular();
       if (!inside) {
-        SendLog("Skipped, a link that leads out of the mod: " + source);
+        SendLog("Skipped, a link that leads out of the mod: " + from);
         continue;
       }
-      source = real;
+      from = real;
     } else if (!regular) {
-      SendLog("Skipped, not a regular file: " + source);
+      SendLog("Skipped, not a regular file: " + from);
       continue;
     }
     if (!placed.insert(FoldCase(rel)).second) {
-      SendLog("Skipped, same name as another file: " + source);
+      SendLog("Skipped, same name as another file: " + from);
       continue;
     }
-    Step step{Step::Place, rel, source, std::string()};
+    Step step{Step::Place, rel, from, std::string()};
     FileStat game;
     if (newFolders.count(FoldCase(ExtractFilePath(rel))) == 0 &&
         Os().Stat(ActivePath + rel, game).ok()) {

@@ -45,7 +45,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
-  SourcePath = SourceRoot + fn + PathDelim;
+  SourcePath = SourceRoot + fn + PathDelim;  // for readers; nothing here reads it
   if (!MayWorkOn(mod)) return -1;
 
   if (!mod.Deps.empty()) {
@@ -58,7 +58,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   journal.mod = fn;
   journal.pids = {Os().ProcessId()};
   journal.stamp = mod.Status;
-  LineGate gate(*this, SourcePath, true);
+  LineGate gate(*this, SourceRoot + fn + PathDelim, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
   if (mod.Flags & ModFlag::RemoveDeleted) journal.gone = GonePaths(*this, mod, gate);
   BeginJournal(SourceRoot, journal);
@@ -69,9 +69,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
 
 void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed) {
   const std::string& fn = mod.Name;
-  handler.ModIndex = handler.FindMod(fn);
-  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
-  const std::string source = handler.SourcePath;
+  const std::string source = handler.SourceRoot + fn + PathDelim;
   SyncJournal sync;
   try {
     if (journal.Reached(JournalStep::Synced)) {
@@ -81,7 +79,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
       // for files the user deleted there, they would be deleted from the mod as well.
       const std::unordered_set<std::string> gone = FoldedSet(journal.gone);
       if (resumed) sync.deletable = &gone;
-      SyncModSource(handler, fn, true, sync);
+      SyncModSource(handler, mod, true, sync);
       journal.steps.push_back(JournalStep::Synced);
       journal.lines = mod.InstLog;
       WriteJournal(handler.SourceRoot, journal);

@@ -18,9 +18,9 @@ struct SyncJournal {
   const std::unordered_set<std::string>* deletable = nullptr;
 };
 
-// ModSyncSource for the mod at handler.ModIndex. decided, when set, is called once the
-// lines the worker adds are known and before it copies or moves any file for them.
-void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal,
+// ModSyncSource for mod. decided, when set, is called once the lines the worker adds are
+// known and before it copies or moves any file for them.
+void SyncModSource(TModsHandler& handler, ModsRec& mod, bool removal,
                    SyncJournal& journal, const std::function<void()>& decided = {});
 
 // After an error part-way: drops the adopted lines whose files are not in the mod folder

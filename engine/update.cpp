@@ -39,7 +39,8 @@ class Worker {
         journal_(journal),
         decided_(decided),
         t0_(UnixSecsToDate(mod.Status)),
-        gate_(h, h.SourcePath) {
+        source_(h.SourceRoot + mod.Name + PathDelim),
+        gate_(h, source_) {
     std::string path;
     for (const std::string& line : mod_.InstLog) {
       const LogLineKind kind = ClassifyLogLine(line, path);
@@ -50,7 +51,7 @@ class Worker {
 
   void Run() {
     if (w_ & ModFlag::ListTree)
-      ListDirs(h_.SourcePath, true, false, h_.SourceTree, h_.DocFolderName);
+      ListDirs(source_, true, false, h_.SourceTree, h_.DocFolderName);
     if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
     if (w_ & ModFlag::IncludeDirs) MirrorFolders();
     if (w_ & ModFlag::Adopt) AdoptNewFiles();
@@ -75,7 +76,7 @@ class Worker {
   }
 
   bool ModFolderHoldsFiles(const std::string& dir) const {
-    return CountFiles(h_.SourcePath + dir, "*", false, AnyFileAttr) != 0;
+    return CountFiles(source_ + dir, "*", false, AnyFileAttr) != 0;
   }
 
   // A game file becomes the mod's; a path the log already lists is not added twice, since
@@ -118,10 +119,10 @@ class Worker {
       ListDirs(gameDir, true, false, subs, h_.DocFolderName);
       for (const TExtFileInfo& sub : subs) {
         const std::string rel = d + sub.Name;
-        if (PathExists(h_.SourcePath + rel)) continue;
+        if (PathExists(source_ + rel)) continue;
         mod_.InstLog.push_back(InstallLogTag::NewFldr + rel);
         newFolders_.insert(FoldCase(rel));
-        LogCreateDir(h_.SourcePath + rel);
+        LogCreateDir(source_ + rel);
         TExtFileInfoArr files;
         ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
         for (const TExtFileInfo& file : files) {
@@ -140,7 +141,7 @@ class Worker {
       ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
-        if (PathExists(h_.SourcePath + rel)) continue;
+        if (PathExists(source_ + rel)) continue;
         if ((w_ & ModFlag::AddAll) || file.LastWrite > t0_) Adopt(rel);
       }
     }
@@ -151,7 +152,7 @@ class Worker {
       std::string path;
       if (gate_.Kind(line, path) != LogLineKind::Plain) return true;
       const std::string game = h_.ActivePath + path;
-      const std::string modCopy = h_.SourcePath + path;
+      const std::string modCopy = source_ + path;
       const bool adopted = journal_.adopted.count(line) != 0;
       const bool moveWanted = (w_ & ModFlag::MoveInstead) && !adopted && MoveWanted(game, modCopy);
       uint32_t flags = w_;
@@ -182,6 +183,7 @@ class Worker {
   SyncJournal& journal_;
   const std::function<void()>& decided_;
   double t0_;
+  std::string source_;  // the mod's folder
   LineGate gate_;
   size_t linesAtStart_ = mod_.InstLog.size();
   std::unordered_set<std::string> logged_;      // folded plain paths of the log
@@ -190,13 +192,11 @@ class Worker {
 
 }  // namespace
 
-void SyncModSource(TModsHandler& handler, const std::string& fn, bool removal, SyncJournal& journal,
+void SyncModSource(TModsHandler& handler, ModsRec& mod, bool removal, SyncJournal& journal,
                    const std::function<void()>& decided) {
-  ModsRec& mod = handler.AllMods[handler.ModIndex];
   const uint32_t flags = mod.Flags | (removal ? ModFlag::MoveInstead : 0);
   if ((flags & ModFlag::AnyUpdate) == 0) return;
-  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
-  SendLog("Updating mod: " + fn);
+  SendLog("Updating mod: " + mod.Name);
   Worker(handler, mod, flags, journal, decided).Run();
 }
 
@@ -214,15 +214,17 @@ bool StoreWhatRemains(ModsRec& mod, const SyncJournal& journal) {
 }
 
 void TModsHandler::ModSyncSource(const std::string& fn, bool removal) {
+  const int32_t index = FindMod(fn);
+  if (index < 0) return;
   SyncJournal journal;
-  SyncModSource(*this, fn, removal, journal);
+  SyncModSource(*this, AllMods[index], removal, journal);
 }
 
 int32_t TModsHandler::ModUpdate(const std::string& fn) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0 || !AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
-  SourcePath = SourceRoot + fn + PathDelim;
+  SourcePath = SourceRoot + fn + PathDelim;  // for readers; nothing here reads it
   if (!MayWorkOn(mod)) return -1;
   if ((mod.Flags & ModFlag::AnyUpdate) == 0) {
     StampMod(*this, mod);
@@ -234,7 +236,7 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   journal.mod = fn;
   journal.pids = {Os().ProcessId()};
   journal.stamp = mod.Status;
-  LineGate gate(*this, SourcePath, true);
+  LineGate gate(*this, SourceRoot + fn + PathDelim, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
   BeginJournal(SourceRoot, journal);
   RunUpdate(*this, mod, journal, false);
@@ -244,9 +246,7 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
 
 void RunUpdate(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed) {
   const std::string& fn = mod.Name;
-  handler.ModIndex = handler.FindMod(fn);
-  handler.SourcePath = handler.SourceRoot + fn + PathDelim;
-  const std::string& source = handler.SourcePath;
+  const std::string source = handler.SourceRoot + fn + PathDelim;
   const std::string suffix = "." + fn;
   LineGate gate(handler, source);
   if (resumed) {
@@ -268,7 +268,7 @@ void RunUpdate(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resum
     WriteJournal(handler.SourceRoot, journal);
   };
   try {
-    SyncModSource(handler, fn, false, sync, decided);
+    SyncModSource(handler, mod, false, sync, decided);
 
     // Files gone from the game folder get their backups back.
     WalkBackwards(mod.InstLog, [&](const std::string& line) {
