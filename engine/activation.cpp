@@ -215,7 +215,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     if (result < 0) AddDependencies(fn);
     result = 0;
 
-    MakeTree(ActivePath, SourceTree, true);
+    MakeTree(ActivePath, SourceTree, true, nullptr);
     // Every folder this activation creates is recorded, also one that came into being as
     // the parent of another after its own creation had failed.
     mod.InstLog.clear();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/name_rules.h"
+#include "support/errors.h"
 #include "support/file_info.h"
 #include "support/file_utils.h"
 #include "support/os.h"
@@ -16,6 +17,16 @@ TLogProc LogProc;
 void SendLog(const std::string& line) {
   if (LogProc) LogProc(line);
 }
+
+namespace {
+// Errors that cannot be thrown reach the user as log lines.
+bool LogLostError(const std::string& line) {
+  if (!LogProc) return false;
+  LogProc(line);
+  return true;
+}
+[[maybe_unused]] const bool lostErrorsLogged = (SetLostErrorSink(&LogLostError), true);
+}  // namespace
 
 namespace {
 

@@ -96,7 +96,11 @@ class TModsHandler {
   bool JSGME_Used() const;
 
   // Trees -------------------------------------------------------------------------------
+  // Records the folders it creates in the install log of the mod at ModIndex.
   int32_t MakeTree(const std::string& path, const TExtFileInfoArr& dirs, bool log);
+  // The same, recording in record (when set) instead.
+  int32_t MakeTree(const std::string& path, const TExtFileInfoArr& dirs, bool log,
+                   TStringList* record);
   int32_t CleanDirTree(const std::string& path, bool log);
 
   // Activation, deactivation, update -----------------------------------------------------

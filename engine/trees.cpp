@@ -19,6 +19,12 @@ std::string JoinListed(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int32_t TModsHandler::MakeTree(const std::string& path, const TExtFileInfoArr& dirs, bool log) {
+  const bool known = ModIndex >= 0 && ModIndex < static_cast<int32_t>(AllMods.size());
+  return MakeTree(path, dirs, log, known ? &AllMods[ModIndex].InstLog : nullptr);
+}
+
+int32_t TModsHandler::MakeTree(const std::string& path, const TExtFileInfoArr& dirs, bool log,
+                               TStringList* record) {
   for (const TExtFileInfo& dir : dirs) {
     const std::string full = JoinListed(path, dir.Name);
     if (DirectoryExists(full)) continue;
@@ -28,9 +34,7 @@ int32_t TModsHandler::MakeTree(const std::string& path, const TExtFileInfoArr& d
     }
     // Only a folder this mod really created is recorded: deactivation removes what the
     // log names, and a file standing where the folder should be is not the mod's to touch.
-    if (LogCreateDir(full) && ModIndex >= 0 && ModIndex < static_cast<int32_t>(AllMods.size())) {
-      AllMods[ModIndex].InstLog.push_back(InstallLogTag::NewFldr + dir.Name);
-    }
+    if (LogCreateDir(full) && record != nullptr) record->push_back(InstallLogTag::NewFldr + dir.Name);
   }
   return 0;
 }

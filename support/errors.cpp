@@ -1,5 +1,17 @@
 #include "support/errors.h"
 
+#include <cstdio>
+
+namespace {
+LostErrorSink lostErrorSink = nullptr;
+}  // namespace
+
+void SetLostErrorSink(LostErrorSink sink) { lostErrorSink = sink; }
+
+void ReportLostError(const std::string& line) {
+  if (lostErrorSink == nullptr || !lostErrorSink(line)) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 std::string FormatMessage(const std::string& pattern, const std::string& first,
                           const std::string& second) {
   // Only "%s" (filled in order) and "%%" are understood; the texts are fixed ones of

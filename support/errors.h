@@ -13,3 +13,10 @@ class EFileError : public std::runtime_error {
 // printf-style "%s" substitution for the fixed message texts, in order of the arguments.
 std::string FormatMessage(const std::string& pattern, const std::string& first,
                           const std::string& second = std::string());
+
+// Where an error goes that cannot be thrown (a destructor, a log file that cannot be
+// written): one line for the user. The engine routes it to its log sink; when no sink
+// takes it, the line goes to the standard error stream, so nothing is lost in silence.
+using LostErrorSink = bool (*)(const std::string& line);  // true: the line was taken
+void SetLostErrorSink(LostErrorSink sink);
+void ReportLostError(const std::string& line);

@@ -160,10 +160,12 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
 
 TIniFile::~TIniFile() {
   if (released_) return;
+  // A destructor must not throw (callers that need to know call Release), but the user
+  // still learns that the settings were not written.
   try {
     Release();
-  } catch (...) {
-    // A destructor must not throw; callers that need to know call Release.
+  } catch (const std::exception& error) {
+    ReportLostError(std::string("Settings not saved: ") + error.what());
   }
 }
 

@@ -2,6 +2,7 @@
 // complete after each line and other programs can read it at any time.
 #include "support/log_book.h"
 
+#include "support/errors.h"
 #include "support/os.h"
 #include "support/text_codec.h"
 #include "support/time_utils.h"
@@ -25,11 +26,24 @@ void TLOGBOOK::WriteFullLog(const std::string& msg) {
     TextEncoding used;
     std::string bytes = EncodeText(line, TextEncoding::Ansi, used);
     if (used != TextEncoding::Ansi) bytes = line;
-    // The outcome is not examined: a lost log line must never stop the operation that
-    // is being logged, and LogOpen stays true so the next line is tried again.
-    (void)Os().AppendFile(LoggFile, bytes);
-  } catch (...) {
+    // A lost log line must never stop the operation that is being logged, and LogOpen
+    // stays true so the next line is tried again; the user hears of it once per run of
+    // failures (the report itself reaches this file again, and must not loop).
+    const OsError error = Os().AppendFile(LoggFile, bytes);
+    if (error.ok()) {
+      failing_ = false;
+    } else {
+      LostLine(error.Message());
+    }
+  } catch (const std::exception& error) {
+    LostLine(error.what());
   }
+}
+
+void TLOGBOOK::LostLine(const std::string& reason) {
+  if (failing_) return;
+  failing_ = true;
+  ReportLostError("Log file not written: " + LoggFile + ": " + reason);
 }
 
 void TLOGBOOK::WriteLog(const std::string& msg) {
@@ -37,7 +51,8 @@ void TLOGBOOK::WriteLog(const std::string& msg) {
   std::string stamp;
   try {
     stamp = FormatLocalStamp(NowLocal());
-  } catch (...) {
+  } catch (const std::exception& error) {
+    LostLine(error.what());
     return;
   }
   WriteFullLog(stamp + ", " + msg);

@@ -1,5 +1,6 @@
 // The log book: appends lines to a file chosen by the user, optionally time-stamped,
-// filtered by level. The file is opened and closed for every line; failures are silent.
+// filtered by level. The file is opened and closed for every line; a line that cannot be
+// written does not stop anything, and the user is told once (ReportLostError).
 #pragma once
 
 #include <string>
@@ -22,4 +23,8 @@ class TLOGBOOK {
   void Log(const std::string& msg, int level);
   void PutLog(int index, const std::string& msg);
   void AddSpecialLog(const std::string& msg, int level);
+
+ private:
+  void LostLine(const std::string& reason);
+  bool failing_ = false;  // the last line was not written and the user was told
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixtures/forwarding_os.h"
 #include "fixtures/temp_folder.h"
+#include "support/errors.h"
 #include "support/log_book.h"
 #include "support/time_utils.h"
 
@@ -38,6 +41,31 @@ TEST(LogBook, NamesThatCannotBeWrittenAreSilentAndStayOpen) {
     EXPECT_TRUE(book.LogOpen);
   }
   EXPECT_TRUE(temp.Tree().empty()) << "the missing folder must not be created";
+}
+
+// A log file that cannot be written stops nothing, but the user hears of it: once per
+// run of failed lines, and again after the file worked in between.
+TEST(LogBook, AFileThatCannotBeWrittenIsReportedOncePerRunOfFailures) {
+  TempFolder temp;
+  static std::vector<std::string> reported;
+  reported.clear();
+  SetLostErrorSink([](const std::string& line) {
+    reported.push_back(line);
+    return true;
+  });
+  TLOGBOOK book;
+  book.Open(temp / "missing/korvane.log");
+  book.WriteFullLog("one");
+  book.WriteFullLog("two");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("Log file not written: " + temp / "missing/korvane.log" + ": ", 0), 0u)
+      << reported[0];
+  temp.MakeDir("missing");
+  book.WriteFullLog("three");
+  std::filesystem::remove_all(temp / "missing");
+  book.WriteFullLog("four");
+  EXPECT_EQ(reported.size(), 2u);
+  SetLostErrorSink(nullptr);
 }
 
 TEST(LogBook, LevelsFilterLines) {
