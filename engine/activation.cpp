@@ -298,8 +298,11 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
         if (!restoreTo.empty()) SendLog("Backup left in place: " + backups + file.rel + suffix);
         continue;
       }
-      LogDeleteFile(path);
-      if (FileExists(path)) throw EFileError(FormatMessage("Cannot delete file \"%s\".", path));
+      OsError why;
+      LogDeleteFile(path, &why);
+      if (FileExists(path)) {
+        throw EFileError(FormatMessage("Cannot delete file \"%s\": %s.", path, why.Message()));
+      }
     }
     if (!restoreTo.empty()) RestoreBackup(backups + file.rel + suffix, restoreTo);
   }

@@ -47,9 +47,9 @@ bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite)
   return copied;
 }
 
-void LogDeleteFile(const std::string& path) {
+void LogDeleteFile(const std::string& path, OsError* why) {
   OsError error;
-  LogStep(DeleteIfExists(path, &error), "File Delete: " + path, error, nullptr);
+  LogStep(DeleteIfExists(path, &error), "File Delete: " + path, error, why);
 }
 
 bool LogLinkFile(const std::string& existing, const std::string& newName, OsError* why) {
@@ -73,17 +73,21 @@ bool LogCreateDir(const std::string& path, OsError* why) {
   return exists;
 }
 
-bool LogRemoveDir(const std::string& path, bool force) {
+bool LogRemoveDir(const std::string& path, bool force, OsError* why) {
   // Only a folder goes: a file that has taken a folder's place is the user's.
+  OsError error;
   if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
-    ShellDelete(path);
+    ShellDelete(path, &error);
   }
   const bool gone = !PathExists(path);
-  SendLog((gone ? "Dir Delete: " : "FAIL Dir Delete: ") + path);
+  if (why != nullptr) *why = error;
+  // A folder that was not tried (it holds something) has no reason of the system's.
+  const std::string reason = gone || error.ok() ? "" : " (" + error.Message() + ")";
+  SendLog((gone ? "Dir Delete: " : "FAIL Dir Delete: ") + path + reason);
   return gone;
 }
 
-bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags) {
+bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags, OsError* why) {
   TExtFileInfo s;
   TExtFileInfo d;
   GetExtFileInfo(src, s);
@@ -105,7 +109,7 @@ bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags) {
   // With no target a file is newer than nothing, so "update newer" copies it too.
   const bool newer = (flags & 0x01) && (!dstExists || s.LastWrite > d.LastWrite);
   if ((flags & (0x02 | 0x04 | 0x20)) || newer) {
-    if (flags & 0x8000) return LogMoveFile(src, dst, true);
+    if (flags & 0x8000) return LogMoveFile(src, dst, true, why);
     return LogCopyFile(src, dst, true);
   }
   return false;

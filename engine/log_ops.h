@@ -14,16 +14,18 @@ extern TLogProc LogProc;  // the log sink; empty for none
 void SendLog(const std::string& line);
 
 bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite);
-void LogDeleteFile(const std::string& path);
-// These three log "FAIL " and the line with the system's reason when the step fails, and
-// give that reason in why when asked.
+// These log "FAIL " and the line with the system's reason when the step fails, and give
+// that reason in why when asked.
+void LogDeleteFile(const std::string& path, OsError* why = nullptr);
 bool LogLinkFile(const std::string& existing, const std::string& newName, OsError* why = nullptr);
 bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite,
                  OsError* why = nullptr);
 bool LogCreateDir(const std::string& path, OsError* why = nullptr);
-bool LogRemoveDir(const std::string& path, bool force);
+bool LogRemoveDir(const std::string& path, bool force, OsError* why = nullptr);
 
-bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags);
+// why: the reason a move it made failed.
+bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags,
+              OsError* why = nullptr);
 void DeleteTree(const std::string& path, bool deleteFiles);
 
 // Asks for a folder name through the prompts seam; empty on Cancel or an empty entry.

@@ -117,9 +117,10 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
             settled.insert(folded);
             return false;
           }
-          LogDeleteFile(game);
+          OsError why;
+          LogDeleteFile(game, &why);
           if (FileExists(game)) {
-            throw EFileError(FormatMessage("Cannot delete file \"%s\".", game));
+            throw EFileError(FormatMessage("Cannot delete file \"%s\": %s.", game, why.Message()));
           }
         }
         if (!restoreTo.empty()) {
@@ -146,8 +147,10 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         if (DirIsEmpty(dir)) {
           // An empty folder of the mod's that will not go is an error like a file that
           // will not: the line stays, and the next deactivation tries again.
-          if (!LogRemoveDir(dir, false)) {
-            throw EFileError(FormatMessage("Cannot remove the folder \"%s\".", dir));
+          OsError why;
+          if (!LogRemoveDir(dir, false, &why)) {
+            throw EFileError(FormatMessage("Cannot remove the folder \"%s\": %s.", dir,
+                                           why.ok() ? "it is still there" : why.Message()));
           }
         } else {
           SendLog("FAILED DELETE DIR, NOT EMPTY:" + dir);

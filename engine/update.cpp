@@ -159,12 +159,14 @@ class Worker {
       if (journal_.deletable != nullptr && journal_.deletable->count(FoldCase(path)) == 0) {
         flags &= ~ModFlag::RemoveDeleted;
       }
-      SyncFile(game, modCopy, flags);
+      OsError why;
+      SyncFile(game, modCopy, flags, &why);
       // A move that did not happen fails silently below; going on would let the replay
       // delete the game copy, the only one that holds the user's changes.
       if (moveWanted && FileExists(game)) {
         throw EFileError(
-            FormatMessage("Cannot move \"%s\" into the mod as \"%s\".", game, modCopy));
+            FormatMessage("Cannot move \"%s\" into the mod as \"%s\": ", game, modCopy) +
+            why.Message() + ".");
       }
       if (PathExists(modCopy)) {
         if (adopted) journal_.settled.insert(line);

@@ -232,28 +232,36 @@ std::string GetTempFolder() { return Os().TempFolder(); }
 
 // Shell --------------------------------------------------------------------------------------
 
-bool ShellDelete(const std::string& path) {
+bool ShellDelete(const std::string& path, OsError* why) {
   const std::string target = path.size() > 1 ? ExcludeTrailingPathDelimiter(path) : path;
+  OsError first;
+  const auto note = [&first](const OsError& error) {
+    if (first.ok()) first = error;
+  };
   FileStat st;
   if (!Os().Stat(target, st).ok()) return true;
   if (!st.isDir() || st.isLink()) {
-    Os().DeleteFile(target);
+    note(Os().DeleteFile(target));
   } else {
     // A read-only folder would refuse to give up its entries.
     if (st.attribs & FileAttr::ReadOnly) Os().SetAttribs(target, st.attribs & ~FileAttr::ReadOnly);
     std::vector<FileStat> entries;
-    Os().ListDir(target, entries);
+    note(Os().ListDir(target, entries));
     const std::string folder = IncludeTrailingPathDelimiter(target);
     for (const FileStat& entry : entries) {
       if (entry.isDir() && !entry.isLink()) {
-        ShellDelete(folder + entry.name);
+        OsError inner;
+        ShellDelete(folder + entry.name, &inner);
+        note(inner);
       } else {
-        Os().DeleteFile(folder + entry.name);
+        note(Os().DeleteFile(folder + entry.name));
       }
     }
-    Os().RemoveDir(target);
+    note(Os().RemoveDir(target));
   }
-  return !PathExists(target);
+  const bool gone = !PathExists(target);
+  if (why != nullptr) *why = gone ? OsError{} : first;
+  return gone;
 }
 
 bool ShellMove(const std::string& source, const std::string& target) {

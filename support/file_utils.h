@@ -58,7 +58,7 @@ std::string GetTempFolder();
 // Shell ---------------------------------------------------------------------------------
 // Deletes a file or a folder with everything in it, silently and for good. Symbolic links
 // inside are removed, never followed. True when the path is gone.
-bool ShellDelete(const std::string& path);
+bool ShellDelete(const std::string& path, OsError* why = nullptr);  // why: the first failure
 // Moves a file or folder (across file systems: copy, then delete). True on success.
 bool ShellMove(const std::string& source, const std::string& target);
 // Opens the path in the desktop's file browser; surrounding double quotes are dropped.
