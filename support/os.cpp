@@ -10,7 +10,14 @@ namespace {
 OsLayer* currentLayer = nullptr;
 }  // namespace
 
-std::string OsError::Message() const { return std::system_category().message(code); }
+// Codes are errno values on every platform (the Win32 layer translates its own).
+std::string OsError::Message() const {
+#ifdef _WIN32
+  return std::generic_category().message(code);
+#else
+  return std::system_category().message(code);
+#endif
+}
 
 OsLayer& NativeOs() { return PlatformOsLayer(); }
 

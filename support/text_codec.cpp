@@ -1,12 +1,19 @@
 // Text files: byte-order marks, Windows-1252 and line splitting.
 //
-// Windows-1252 is converted through two tables built once from iconv, so that the
-// per-character work is a lookup. iconv rejects the five bytes that the code page leaves
+// Windows-1252 is converted through two tables built once from iconv (on Windows from the
+// system's own code page table), so that the per-character work is a lookup. iconv rejects the five bytes that the code page leaves
 // undefined; Windows maps them to the C1 controls of the same number, and so do we, which
 // also makes every ANSI file survive a read and a write byte for byte.
 #include "support/text_codec.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -25,6 +32,22 @@ struct Cp1252Tables {
   std::unordered_map<char32_t, unsigned char> fromUnicode;
 };
 
+#ifdef _WIN32
+// The system's own table of code page 1252. Without MB_ERR_INVALID_CHARS, Windows maps the
+// five undefined bytes to the C1 controls, as the iconv path below does by hand.
+Cp1252Tables BuildTables() {
+  Cp1252Tables tables;
+  for (unsigned b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t out[2] = {};
+    char32_t c = MultiByteToWideChar(1252, 0, &in, 1, out, 2) == 1 ? out[0] : kNoChar;
+    if (c == kNoChar) c = b;
+    tables.toUnicode[b] = c;
+    tables.fromUnicode.emplace(c, static_cast<unsigned char>(b));
+  }
+  return tables;
+}
+#else
 char32_t DecodeOneWithIconv(iconv_t cd, unsigned char byte) {
   char in[1] = {static_cast<char>(byte)};
   char out[8] = {};
@@ -57,6 +80,7 @@ Cp1252Tables BuildTables() {
   iconv_close(cd);
   return tables;
 }
+#endif
 
 const Cp1252Tables& Tables() {
   static const Cp1252Tables tables = BuildTables();

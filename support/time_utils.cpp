@@ -34,7 +34,11 @@ bool DateToTm(double value, std::tm& tm, int64_t& msOfSecond) {
   const int64_t ms = DateToUnixMs(value);
   const time_t secs = static_cast<time_t>(FloorDiv(ms, 1000));
   msOfSecond = ms - static_cast<int64_t>(secs) * 1000;
+#ifdef _WIN32
+  return gmtime_s(&tm, &secs) == 0;
+#else
   return gmtime_r(&secs, &tm) != nullptr;
+#endif
 }
 }  // namespace
 
@@ -76,8 +80,13 @@ double UtcToLocalDate(double utc) {
   const int64_t ms = DateToUnixMs(utc);
   const time_t secs = static_cast<time_t>(FloorDiv(ms, 1000));
   std::tm tm{};
+#ifdef _WIN32
+  if (localtime_s(&tm, &secs) != 0) return utc;
+  const int64_t localSecs = static_cast<int64_t>(_mkgmtime(&tm));
+#else
   if (localtime_r(&secs, &tm) == nullptr) return utc;
   const int64_t localSecs = static_cast<int64_t>(timegm(&tm));
+#endif
   return UnixMsToDate(localSecs * 1000 + (ms - static_cast<int64_t>(secs) * 1000));
 }
 

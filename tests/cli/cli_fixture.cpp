@@ -1,6 +1,8 @@
 #include "cli_fixture.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <sstream>
@@ -10,18 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 bool IsEngineRecord(const std::string& entry) {
   for (const char* prefix :
@@ -33,6 +23,36 @@ bool IsEngineRecord(const std::string& entry) {
 
 }  // namespace
 
+#ifdef _WIN32
+// cmd.exe: double quotes, in which its own special characters have no meaning. The whole
+// line goes in one more pair, which cmd /c takes off again.
+std::string ShellQuote(const std::string& text) { return "\"" + text + "\""; }
+const char* const NullInput = "<NUL";
+FILE* OpenPipe(const std::string& command) {
+  fflush(nullptr);
+  return _popen(("\"" + command + "\"").c_str(), "rb");
+}
+int ClosePipe(FILE* pipe) { return _pclose(pipe); }
+#else
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+const char* const NullInput = "</dev/null";
+FILE* OpenPipe(const std::string& command) { return popen(command.c_str(), "r"); }
+int ClosePipe(FILE* pipe) {
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
 CliFixture::CliFixture() {
   const fs::path demo = KORVANE_DEMO_GAME;
   if (!fs::is_directory(demo)) {
@@ -41,7 +61,7 @@ CliFixture::CliFixture() {
     fs::copy(demo, tmp / "game", fs::copy_options::recursive);
   }
   gameDir = tmp / "game/";
-  modsDir = gameDir + "MODS/";
+  modsDir = tmp / "game/MODS/";
 }
 
 CliResult CliFixture::Run(std::vector<std::string> args, const std::string& input, bool terminal) {
@@ -58,12 +78,17 @@ CliResult CliFixture::Run(std::vector<std::string> args, const std::string& inpu
 
 CliResult CliFixture::RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
   const std::string errFile = tmp / "stderr.txt";
+#ifdef _WIN32
+  const std::string cd = "cd /d ";
+#else
+  const std::string cd = "cd ";
+#endif
   std::string command =
-      "cd " + ShellQuote(cwd.empty() ? gameDir : cwd) + " && " + ShellQuote(KORVANE_CLI_PATH);
+      cd + ShellQuote(cwd.empty() ? gameDir : cwd) + " && " + ShellQuote(KORVANE_CLI_PATH);
   for (const std::string& arg : args) command += " " + ShellQuote(arg);
-  command += " </dev/null 2>" + ShellQuote(errFile);
+  command += std::string(" ") + NullInput + " 2>" + ShellQuote(errFile);
   CliResult result;
-  FILE* pipe = popen(command.c_str(), "r");
+  FILE* pipe = OpenPipe(command);
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run " << command;
     return result;
@@ -71,8 +96,7 @@ CliResult CliFixture::RunProgram(const std::vector<std::string>& args, const std
   char buffer[4096];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  int status = pclose(pipe);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.code = ClosePipe(pipe);
   result.err = tmp.Read("stderr.txt");
   fs::remove(errFile);
   return result;

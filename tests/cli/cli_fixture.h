@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,14 @@ class CliFixture : public ::testing::Test {
   std::string gameDir;  // ends with "/"
   std::string modsDir;  // gameDir + "MODS/"
 };
+
+// A command line for the system's shell (sh, or cmd.exe on Windows): Quote an argument,
+// OpenPipe runs a command and reads its standard output, ClosePipe gives its exit status
+// (-1 when it did not exit normally). NullInput redirects standard input from nothing.
+std::string ShellQuote(const std::string& text);
+extern const char* const NullInput;
+FILE* OpenPipe(const std::string& command);
+int ClosePipe(FILE* pipe);
 
 std::vector<std::string> Lines(const std::string& text);
 bool Contains(const std::string& text, const std::string& part);

@@ -93,6 +93,38 @@ TEST_F(CliProgramTest, GroupSaveDeactivateAllLoadRestoresTheSameState) {
   EXPECT_EQ(GameState(), activeState);
 }
 
+// The whole round on the real program: a conflict answered yes, then deactivate-all. The
+// game folder is byte for byte what it was, with every file's last-write time.
+TEST_F(CliProgramTest, ConflictingActivationsThenDeactivateAllLeaveTheGameFolderAsItWas) {
+  ASSERT_EQ(RunProgram({"list"}).code, 0);  // the first run writes the game's settings file
+  const std::vector<std::string> before = GameState();
+  const auto times = [this] {
+    std::vector<std::string> result;
+    for (const std::string& entry : tmp.Tree("game")) {
+      if (entry.rfind("MODS/", 0) != 0 && entry.back() != '/') {
+        result.push_back(entry + "@" + std::to_string(tmp.ModTimeNs("game/" + entry)));
+      }
+    }
+    return result;
+  };
+  const std::vector<std::string> timesBefore = times();
+
+  ASSERT_EQ(RunProgram({"activate", "HD Textures"}).code, 0);
+  CliResult conflict = RunProgram({"--yes", "activate", "Sky Overhaul"});
+  EXPECT_EQ(conflict.code, 0) << conflict.err;
+  EXPECT_TRUE(Contains(conflict.err, "Conflict: HD Textures\\data\\textures\\sky.dds\n"))
+      << conflict.err;
+  EXPECT_EQ(RunProgram({"list", "--active"}).out, "HD Textures\nSky Overhaul\n");
+  EXPECT_EQ(tmp.Read("game/data/textures/sky.dds"), tmp.Read("game/MODS/Sky Overhaul/data/textures/sky.dds"));
+
+  CliResult all = RunProgram({"--yes", "deactivate-all"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(RunProgram({"list", "--active"}).out, "");
+  EXPECT_EQ(GameState(), before);
+  EXPECT_EQ(times(), timesBefore);
+  EXPECT_TRUE(tmp.Tree("game/MODS/!BACKUP").empty());
+}
+
 TEST_F(CliProgramTest, UnknownCommandExits2) {
   CliResult result = RunProgram({"activ8", "HD Textures"});
   EXPECT_EQ(result.code, 2);

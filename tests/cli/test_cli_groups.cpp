@@ -138,7 +138,7 @@ TEST_F(CliGroupsTest, DeleteAsksAndRefusesActiveMods) {
   CliResult deleted = Run({"--yes", "delete", "No Intro"});
   EXPECT_EQ(deleted.code, 0) << deleted.err;
   EXPECT_FALSE(tmp.Exists("game/MODS/No Intro"));
-  EXPECT_TRUE(Contains(deleted.out, "File Delete: " + modsDir + "No Intro/")) << deleted.out;
+  EXPECT_TRUE(Contains(deleted.out, "File Delete: " + modsDir + Native("No Intro/"))) << deleted.out;
   EXPECT_FALSE(Contains(Run({"list"}).out, "No Intro"));
 }
 

@@ -2,7 +2,6 @@
 // the other's settings or files; a program that cannot have the lock in time says so.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include <map>
 #include <set>
@@ -16,12 +15,6 @@ namespace {
 
 using CliRace = CliFixture;
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 TEST_F(CliRace, TwoActivationsAtOnceTakeTurns) {
   ASSERT_EQ(Run({"list"}).code, 0);  // the first run writes the game's settings file
   const auto before = GameState();
@@ -29,10 +22,10 @@ TEST_F(CliRace, TwoActivationsAtOnceTakeTurns) {
     // Both mods replace the same game files; started together, they race for them.
     std::map<std::string, FILE*> running;
     for (const char* mod : {"HD Textures", "Sky Overhaul"}) {
-      const std::string command = ShellQuoted(KORVANE_CLI_PATH) + " --game " +
-                                  ShellQuoted(gameDir) + " --yes --quiet activate " +
-                                  ShellQuoted(mod) + " </dev/null 2>&1";
-      running[mod] = popen(command.c_str(), "r");
+      const std::string command = ShellQuote(KORVANE_CLI_PATH) + " --game " +
+                                  ShellQuote(gameDir) + " --yes --quiet activate " +
+                                  ShellQuote(mod) + " " + NullInput + " 2>&1";
+      running[mod] = OpenPipe(command);
       ASSERT_NE(running[mod], nullptr);
     }
     for (auto& [mod, pipe] : running) {
@@ -40,8 +33,7 @@ TEST_F(CliRace, TwoActivationsAtOnceTakeTurns) {
       std::string output;
       size_t got;
       while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-      const int status = pclose(pipe);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mod << ": " << output;
+      EXPECT_EQ(ClosePipe(pipe), 0) << mod << ": " << output;
     }
 
     // Both are active, each with a stamp of its own.

@@ -17,15 +17,18 @@ class ModFixture : public GameFixture {
   std::vector<std::string> BackupFiles() const { return tmp.Snapshot("game/MODS/!BACKUP"); }
   std::vector<std::string> BackupTree() const { return tmp.Tree("game/MODS/!BACKUP"); }
 
+  // Lines are compared with the native delimiter: expected lines are written with "/".
   bool LogHas(const std::string& line) const {
+    const std::string wanted = Native(line);
     for (const std::string& l : log) {
-      if (l == line) return true;
+      if (Native(l) == wanted) return true;
     }
     return false;
   }
   int LogCount(const std::string& line) const {
+    const std::string wanted = Native(line);
     int n = 0;
-    for (const std::string& l : log) n += l == line ? 1 : 0;
+    for (const std::string& l : log) n += Native(l) == wanted ? 1 : 0;
     return n;
   }
 

@@ -1,7 +1,6 @@
 // Activating mods: files placed, game files backed up, the install log, markers,
 // documentation, hard links, stamps, conflicts and the dependency lists.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -16,10 +15,7 @@ namespace {
 using Activation = ModFixture;
 using Strings = std::vector<std::string>;
 
-nlink_t LinkCount(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_nlink : 0;
-}
+uintmax_t LinkCount(const std::string& path) { return PathLinkCount(path); }
 
 TEST_F(Activation, PlacesFilesBacksUpReplacedOnesAndWritesTheLog) {
   AddGameFile("data/config.ini", "game config");
@@ -150,6 +146,9 @@ TEST_F(Activation, ConflictMarkerNeverDeletesAGameFileOfThatName) {
 }
 
 TEST_F(Activation, DocumentationFolderIsLeftOutByExactName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder cannot hold two names that differ only in case";
+#endif
   AddModFile("M", "documentation/info.jsgme", "about");
   AddModFile("M", "Documentation/extra.txt", "installed");
   AddModFile("M", "data/documentation/deep.txt", "installed too");
@@ -164,7 +163,7 @@ struct LinkCase {
   const char* name;
   const char* flags;  // ZEPH SETTINGS value
   bool linksAvail;
-  nlink_t links;
+  uintmax_t links;
   const char* logPrefix;
 };
 
@@ -181,15 +180,15 @@ TEST_P(HardLinks, AreUsedOnlyWhenAskedForAndAvailable) {
 
   handler.ModInstall("M");
   EXPECT_EQ(GameText("data/x.txt"), "mod");
-  EXPECT_EQ(LinkCount(gameDir + "data/x.txt"), c.links);
+  EXPECT_EQ(LinkCount(gameDir + Native("data/x.txt")), c.links);
   EXPECT_TRUE(LogHas(std::string(c.logPrefix) +
-                     (c.links == 2 ? modsDir + "M/data/x.txt < " + gameDir + "data/x.txt"
-                                   : modsDir + "M/data/x.txt > " + gameDir + "data/x.txt")));
+                     (c.links == 2 ? modsDir + Native("M/data/x.txt < ") + gameDir + Native("data/x.txt")
+                                   : modsDir + Native("M/data/x.txt > ") + gameDir + Native("data/x.txt"))));
 
   handler.ModRemove("M");
   EXPECT_EQ(GameText("data/x.txt"), "game");
   EXPECT_EQ(ModText("M", "data/x.txt"), "mod");
-  EXPECT_EQ(LinkCount(modsDir + "M/data/x.txt"), 1u);
+  EXPECT_EQ(LinkCount(modsDir + Native("M/data/x.txt")), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Activation, HardLinks,

@@ -6,14 +6,20 @@
 // A child process runs the operation with an OS layer that ends the process at its N-th
 // changing call; a second child starts afresh and is killed in its recovery; the parent
 // then starts afresh as the next run of the program would.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -60,8 +66,7 @@ class YesPrompts : public Prompts {
 void Write(const fs::path& file, const std::string& content, int64_t mtimeNs) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;
-  const timespec times[2] = {{0, UTIME_OMIT}, {mtimeNs / Second, mtimeNs % Second}};
-  ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  SetPathTimeNs(file.string(), mtimeNs);
 }
 
 std::string Read(const fs::path& file) {
@@ -69,11 +74,7 @@ std::string Read(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-int64_t MtimeNs(const fs::path& file) {
-  struct stat st {};
-  ::lstat(file.c_str(), &st);
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * Second + st.st_mtim.tv_nsec;
-}
+int64_t MtimeNs(const fs::path& file) { return PathTimeNs(file.string()); }
 
 // "path=content@time" of every file and "path/" of every folder below root, sorted,
 // leaving out the names skip holds (relative paths). Install logs go without their time.
@@ -163,7 +164,7 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
           GameTime);
 
     TModsHandler handler;
-    if (handler.Init(game.string() + "/", "") < 0) ADD_FAILURE() << "no mods folder";
+    if (handler.Init((game / "").string(), "") < 0) ADD_FAILURE() << "no mods folder";
     GetParam().setup(game, handler);
     return game;
   }
@@ -175,7 +176,7 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
     s.game = GameView(game);
     s.mods = Snapshot(game / "MODS", {"JSGME.INI", "korvane.lock"});
     TModsHandler handler;
-    handler.Init(game.string() + "/", "");
+    handler.Init((game / "").string(), "");
     for (const ModsRec& mod : handler.AllMods) {
       s.records.push_back(mod.Name + (mod.Active() ? " active " : " inactive ") + mod.Deps);
     }
@@ -204,7 +205,7 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
   void RemoveAll(const fs::path& game) {
     TModsHandler handler;
     Listen();
-    handler.Init(game.string() + "/", "");
+    handler.Init((game / "").string(), "");
     OperationScope operation(handler);
     ASSERT_TRUE(operation.held());
     handler.ModRemoveAll();
@@ -216,8 +217,93 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
   Strings log;
 };
 
+// --- parts run in a process of their own ----------------------------------------------
+// The operation killed at its n-th change, or the next run's recovery killed part-way.
+// POSIX forks. Windows starts this test program again on the same test, which the
+// environment tells what to run, where and when to end (ChildPartAsked).
+enum class ChildPart { Operation = 1, Recovery = 2 };
+constexpr const char* ChildVariable = "KORVANE_CRASH_CHILD";
+
+[[noreturn]] void RunChildPart(const Scenario& scenario, ChildPart part, const fs::path& game,
+                               int n) {
+  LogProc = nullptr;
+  TModsHandler handler;
+  handler.Init((game / "").string(), "");
+  FaultyOs os;
+  ScopedOs scope(os);
+  os.ExitAtNthChange(part == ChildPart::Operation ? n : 1 + n % 4, KilledStatus);
+  try {
+    if (part == ChildPart::Operation) {
+      scenario.operation(handler);
+    } else {
+      OperationScope operation(handler);
+    }
+  } catch (...) {
+    std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+// The exit status of the part, -1 when it did not end by exiting.
+int RunInChild(const Scenario& scenario, ChildPart part, const fs::path& game, int n) {
+#ifdef _WIN32
+  (void)scenario;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring program(32768, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+  std::wstring line = L"\"" + program + L"\" --gtest_filter=" + fs::path(filter).wstring();
+  const std::string what = std::to_string(static_cast<int>(part)) + "|" + std::to_string(n) + "|" +
+                           game.string();
+  SetEnvironmentVariableW(fs::path(ChildVariable).wstring().c_str(),
+                          fs::path(what).wstring().c_str());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &child) != 0;
+  SetEnvironmentVariableW(fs::path(ChildVariable).wstring().c_str(), nullptr);
+  CloseHandle(nul);
+  if (!started) return -1;
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  return static_cast<int>(code);
+#else
+  fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) RunChildPart(scenario, part, game, n);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+#endif
+}
+
+// In a program started by RunInChild: runs the part asked for and ends the process.
+void RunChildPartIfAsked(const Scenario& scenario, const TempFolder& unused) {
+  const char* what = std::getenv(ChildVariable);
+  if (what == nullptr || *what == '\0') return;
+  std::error_code ec;
+  fs::remove(fs::path(unused.path()).parent_path(), ec);  // the fixture's, empty
+  const std::string text = what;
+  const size_t first = text.find('|');
+  const size_t second = text.find('|', first + 1);
+  const auto part = static_cast<ChildPart>(std::stoi(text.substr(0, first)));
+  const int n = std::stoi(text.substr(first + 1, second - first - 1));
+  RunChildPart(scenario, part, fs::path(text.substr(second + 1)), n);
+}
+
 TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
   const Scenario& scenario = GetParam();
+  RunChildPartIfAsked(scenario, tmp);
 
   // What the operation leaves when it runs to its end, and what was there before it.
   Strings original;
@@ -230,7 +316,7 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
   const fs::path after = Lay("after", nullptr);
   {
     TModsHandler handler;
-    handler.Init(after.string() + "/", "");
+    handler.Init((after / "").string(), "");
     scenario.operation(handler);
   }
   const State stateAfter = Look(after);
@@ -243,56 +329,22 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
   for (int n = 1;; ++n) {
     const std::string when = std::string(scenario.name) + ", killed at change " + std::to_string(n);
     const fs::path game = Lay("run" + std::to_string(n), nullptr);
-    fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      LogProc = nullptr;
-      TModsHandler handler;
-      handler.Init(game.string() + "/", "");
-      FaultyOs os;
-      ScopedOs scope(os);
-      os.ExitAtNthChange(n, KilledStatus);
-      try {
-        scenario.operation(handler);
-      } catch (...) {
-        std::_Exit(1);
-      }
-      std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << when;
-    if (WEXITSTATUS(status) == 0) break;  // the operation ends before change n
-    ASSERT_EQ(WEXITSTATUS(status), KilledStatus) << when;
+    const int status = RunInChild(scenario, ChildPart::Operation, game, n);
+    ASSERT_NE(status, -1) << when;
+    if (status == 0) break;  // the operation ends before change n
+    ASSERT_EQ(status, KilledStatus) << when;
     ++kills;
 
     // A run that is killed too, part-way through its recovery.
-    const pid_t again = ::fork();
-    ASSERT_GE(again, 0);
-    if (again == 0) {
-      LogProc = nullptr;
-      TModsHandler handler;
-      handler.Init(game.string() + "/", "");
-      FaultyOs os;
-      ScopedOs scope(os);
-      os.ExitAtNthChange(1 + n % 4, KilledStatus);
-      try {
-        OperationScope operation(handler);
-      } catch (...) {
-        std::_Exit(1);
-      }
-      std::_Exit(0);
-    }
-    ASSERT_EQ(::waitpid(again, &status, 0), again);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << when << ": recovery failed";
+    const int again = RunInChild(scenario, ChildPart::Recovery, game, n);
+    ASSERT_TRUE(again != -1 && again != 1) << when << ": recovery failed";
 
     // The next run: recovery first.
     {
       log.clear();
       TModsHandler handler;
       Listen();
-      ASSERT_GE(handler.Init(game.string() + "/", ""), 0) << when;
+      ASSERT_GE(handler.Init((game / "").string(), ""), 0) << when;
       OperationScope operation(handler);
       ASSERT_TRUE(operation.held()) << when;
     }
@@ -322,7 +374,7 @@ TEST_P(CrashRecovery, FailingAtEveryChangeThenStartedAgain) {
   int changes = 0;
   {
     TModsHandler handler;
-    handler.Init(counted.string() + "/", "");
+    handler.Init((counted / "").string(), "");
     FaultyOs counter;
     ScopedOs scope(counter);
     scenario.operation(handler);
@@ -338,7 +390,7 @@ TEST_P(CrashRecovery, FailingAtEveryChangeThenStartedAgain) {
       {
         TModsHandler handler;
         Listen();
-        handler.Init(game.string() + "/", "");
+        handler.Init((game / "").string(), "");
         FaultyOs os;
         ScopedOs scope(os);
         os.FailNthCall(n, error);
@@ -351,7 +403,7 @@ TEST_P(CrashRecovery, FailingAtEveryChangeThenStartedAgain) {
       {
         TModsHandler handler;
         Listen();
-        ASSERT_GE(handler.Init(game.string() + "/", ""), 0) << when;
+        ASSERT_GE(handler.Init((game / "").string(), ""), 0) << when;
         OperationScope operation(handler);
         ASSERT_TRUE(operation.held()) << when;
       }

@@ -96,8 +96,8 @@ TEST_F(Deactivation, FoldersThatStillHoldFilesStay) {
   log.clear();
 
   EXPECT_EQ(handler.ModRemove("M"), 0);
-  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + "data/new/sub"));
-  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + "data/new"));
+  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + Native("data/new/sub")));
+  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + Native("data/new")));
   EXPECT_EQ(GameFiles(), Strings{"data/new/sub/saved.dat=written by the game"});
   EXPECT_EQ(InstallLogText("M"), "");
   EXPECT_FALSE(tmp.Exists("game/MODS/!INSTLOGS/M install.log"));
@@ -115,7 +115,7 @@ TEST_F(Deactivation, FileInPlaceOfACreatedFolderStays) {
 
   EXPECT_EQ(handler.ModRemove("M"), 0);
   EXPECT_EQ(GameText("data/new"), "the user's file");
-  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + "data/new"));
+  EXPECT_TRUE(LogHas("FAILED DELETE DIR, NOT EMPTY:" + gameDir + Native("data/new")));
 }
 
 TEST_F(Deactivation, MissingLogOnlyClearsTheStamp) {
@@ -152,7 +152,7 @@ TEST_F(Deactivation, BackupWhosePlaceIsTakenStaysInTheBackupFolder) {
   EXPECT_EQ(handler.ModRemove("M"), 0);
   EXPECT_EQ(GameText("data/old.cfg"), "the user's new file");
   EXPECT_EQ(BackupFiles(), Strings{"data/old.cfg.M=game old"});
-  EXPECT_TRUE(LogHas("Backup left in place: " + modsDir + "!BACKUP/data/old.cfg.M"));
+  EXPECT_TRUE(LogHas("Backup left in place: " + modsDir + Native("!BACKUP/data/old.cfg.M")));
 }
 
 // Lines that would reach outside the game folder or the mod folder are reported once,

@@ -69,10 +69,10 @@ class Faults : public ModFixture {
       const bool backup = tmp.Exists("game/MODS/!BACKUP/" + path + ".M");
       if (kind == LogLineKind::Plain) {
         EXPECT_TRUE(GameHas(path) || backup) << when << ": " << line;
-        listed.insert(path);
+        listed.insert(Slashed(path));
       } else if (kind == LogLineKind::RemFile) {
         EXPECT_TRUE(backup) << when << ": " << line;
-        listed.insert(path);
+        listed.insert(Slashed(path));
       }
     }
     for (const std::string& entry : original) {
@@ -97,8 +97,8 @@ TEST_F(Faults, LeftoverBackupStopsTheActivationAndUndoesIt) {
     FAIL() << "no error";
   } catch (const EFileError& error) {
     const std::string message = error.what();
-    EXPECT_NE(message.find(gameDir + "data/x.txt"), std::string::npos) << message;
-    EXPECT_NE(message.find(modsDir + "!BACKUP/data/x.txt.M"), std::string::npos) << message;
+    EXPECT_NE(message.find(gameDir + Native("data/x.txt")), std::string::npos) << message;
+    EXPECT_NE(message.find(modsDir + Native("!BACKUP/data/x.txt.M")), std::string::npos) << message;
   }
   EXPECT_EQ(GameFiles(), original);
   EXPECT_EQ(GameTree(), originalTree);

@@ -3,8 +3,10 @@
 // the mod's any more. Nothing outside the game and mods folders is touched, and every
 // original comes back under its own name.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -32,6 +34,9 @@ class CaseTwins : public ModFixture, public ::testing::WithParamInterface<CaseTw
 // "ModA" and "moda" are one folder on Windows and one key in the settings: only one is a
 // mod, the one the settings name exactly if any.
 TEST_P(CaseTwins, OnlyOneOfTwoFoldersIsAMod) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder cannot hold two names that differ only in case";
+#endif
   AddGameFile("data/x.txt", "game x");
   AddModFile("ModA", "data/x.txt", "ModA x");
   AddModFile("moda", "data/x.txt", "moda x");
@@ -51,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Scan, CaseTwins,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Hostile, ActivatingTheTwinOfAnActiveModChangesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder cannot hold two names that differ only in case";
+#endif
   AddGameFile("data/x.txt", "game x");
   AddModFile("ModA", "data/x.txt", "ModA x");
   ASSERT_EQ(InitHandler(), 1);
@@ -79,9 +87,10 @@ TEST_F(Hostile, RestoredOriginalKeepsItsOwnSpelling) {
 // A link inside the game folder leads out of it: no line of a log acts through it, and
 // activation places nothing through it.
 TEST_F(Hostile, NothingIsDoneThroughALinkInTheGameFolder) {
+  SKIP_WITHOUT_SYMLINKS();
   tmp.Write("outside/victim.txt", "not the game's");
   AddGameFile("data/keep.txt", "game keep");
-  fs::create_directory_symlink(tmp / "outside", gameDir + "data/linked");
+  fs::create_directory_symlink(tmp / "outside", gameDir + Native("data/linked"));
   AddModFile("M", "data/linked/victim.txt", "mod victim");
   AddModFile("M", "data/linked/new.txt", "mod new");
   AddModFile("M", "data/own.txt", "mod own");
@@ -90,7 +99,7 @@ TEST_F(Hostile, NothingIsDoneThroughALinkInTheGameFolder) {
   EXPECT_EQ(tmp.Read("outside/victim.txt"), "not the game's");
   EXPECT_FALSE(tmp.Exists("outside/new.txt"));
   EXPECT_TRUE(
-      LogHas("Skipped, a game folder on its way is a link: " + gameDir + "data/linked/victim.txt"));
+      LogHas("Skipped, a game folder on its way is a link: " + gameDir + Native("data/linked/victim.txt")));
   EXPECT_EQ(GameText("data/own.txt"), "mod own");
 
   // A hand-made log that names the file behind the link.
@@ -105,6 +114,9 @@ TEST_F(Hostile, NothingIsDoneThroughALinkInTheGameFolder) {
 // A bar in a name would read back from the install log as a tagged line: such files and
 // folders are never placed, so the log never holds them.
 TEST_F(Hostile, NamesWithABarAreSkipped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names cannot hold \"|\", so no mod can bring one";
+#endif
   AddGameFile("data/keep.txt", "game keep");
   AddModFile("M", "DELFLDR|data", "a file named like a tag");
   AddModFile("M", "data/a|b.txt", "bar");
@@ -113,7 +125,7 @@ TEST_F(Hostile, NamesWithABarAreSkipped) {
   ASSERT_EQ(InitHandler(), 1);
   const Strings before = GameTree();
   ASSERT_EQ(handler.ModInstall("M"), 0);
-  EXPECT_TRUE(LogHas("Skipped, a name holds \"|\": " + modsDir + "M/DELFLDR|data"));
+  EXPECT_TRUE(LogHas("Skipped, a name holds \"|\": " + modsDir + Native("M/DELFLDR|data")));
   EXPECT_FALSE(GameHas("data/a|b.txt"));
   EXPECT_FALSE(GameHas("odd|dir/x.txt"));
   EXPECT_EQ(InstallLogText("M").find('|'), std::string::npos);
@@ -126,24 +138,28 @@ TEST_F(Hostile, NamesWithABarAreSkipped) {
 // Only plain files are copied: a FIFO would block the copy for ever, a device would be
 // read until the disk is full. A link is placed as its file only when that is the mod's.
 TEST_F(Hostile, SpecialFilesAndLinksLeadingOutAreSkipped) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs, and making symbolic links needs a privilege";
+#else
   AddGameFile("data/keep.txt", "game keep");
   AddModFile("M", "data/real.txt", "real");
   tmp.Write("outside/secret.txt", "not the mod's");
-  ASSERT_EQ(::mkfifo((modsDir + "M/data/pipe").c_str(), 0644), 0);
-  fs::create_symlink(modsDir + "M/data/real.txt", modsDir + "M/data/inside.txt");
-  fs::create_symlink(tmp / "outside/secret.txt", modsDir + "M/data/outside.txt");
+  ASSERT_EQ(::mkfifo((modsDir + Native("M/data/pipe")).c_str(), 0644), 0);
+  fs::create_symlink(modsDir + Native("M/data/real.txt"), modsDir + Native("M/data/inside.txt"));
+  fs::create_symlink(tmp / "outside/secret.txt", modsDir + Native("M/data/outside.txt"));
   ASSERT_EQ(InitHandler(), 1);
   ASSERT_EQ(handler.ModInstall("M"), 0);
-  EXPECT_TRUE(LogHas("Skipped, not a regular file: " + modsDir + "M/data/pipe"));
+  EXPECT_TRUE(LogHas("Skipped, not a regular file: " + modsDir + Native("M/data/pipe")));
   EXPECT_TRUE(
-      LogHas("Skipped, a link that leads out of the mod: " + modsDir + "M/data/outside.txt"));
+      LogHas("Skipped, a link that leads out of the mod: " + modsDir + Native("M/data/outside.txt")));
   EXPECT_FALSE(GameHas("data/pipe"));
   EXPECT_FALSE(GameHas("data/outside.txt"));
   EXPECT_EQ(GameText("data/inside.txt"), "real");
-  EXPECT_FALSE(fs::is_symlink(gameDir + "data/inside.txt"));
+  EXPECT_FALSE(fs::is_symlink(gameDir + Native("data/inside.txt")));
   ASSERT_EQ(handler.ModRemove("M"), 0);
   EXPECT_FALSE(GameHas("data/inside.txt"));
   EXPECT_FALSE(GameHas("data/real.txt"));
+#endif
 }
 
 // A game file changed after activation is not the file the mod placed: deactivation
@@ -157,8 +173,8 @@ TEST_F(Hostile, AFileThatIsNotTheModsIsLeftWithItsBackup) {
   ASSERT_EQ(handler.ModRemove("M"), 0);
   EXPECT_EQ(GameText("data/x.txt"), "the user's own edit");
   EXPECT_EQ(BackupFiles(), Strings{"data/x.txt.M=game x"});
-  EXPECT_TRUE(LogHas("Left in place, not the file the mod placed: " + gameDir + "data/x.txt"));
-  EXPECT_TRUE(LogHas("Backup left in place: " + modsDir + "!BACKUP/data/x.txt.M"));
+  EXPECT_TRUE(LogHas("Left in place, not the file the mod placed: " + gameDir + Native("data/x.txt")));
+  EXPECT_TRUE(LogHas("Backup left in place: " + modsDir + Native("!BACKUP/data/x.txt.M")));
 }
 
 // A backup left behind (by a run of an older program) keeps the game file from going:

@@ -36,23 +36,25 @@ TEST(ClassifyLogLine, Kinds) {
 
 TEST_F(InstallLogTest, SavedWithBackslashesAndCrLfAndReadBack) {
   const std::string file = tmp / "a install.log";
-  const TStringList lines = {"NEWFLDR|data/tex", "data/tex/caf\xC3\xA9.dds", "FUTURE|keep/as\\is"};
+  // In memory with the native delimiter; a line of an unknown kind is kept as it is.
+  const TStringList lines = {Native("NEWFLDR|data/tex"), Native("data/tex/caf\xC3\xA9.dds"),
+                             "FUTURE|keep/as\\is"};
   SaveInstallLog(file, lines);
   EXPECT_EQ(tmp.Read("a install.log"),
             "NEWFLDR|data\\tex\r\ndata\\tex\\caf\xE9.dds\r\nFUTURE|keep/as\\is\r\n");
   EXPECT_EQ(LoadInstallLog(file), lines);
 
   // A name the ANSI code page cannot hold makes the file UTF-8 with a byte-order mark.
-  SaveInstallLog(file, {"data/\xC5\x82.dds"});
+  SaveInstallLog(file, {Native("data/\xC5\x82.dds")});
   EXPECT_EQ(tmp.Read("a install.log"),
             "\xEF\xBB\xBF"
             "data\\\xC5\x82.dds\r\n");
-  EXPECT_EQ(LoadInstallLog(file), TStringList{"data/\xC5\x82.dds"});
+  EXPECT_EQ(LoadInstallLog(file), TStringList{Native("data/\xC5\x82.dds")});
 }
 
 TEST_F(InstallLogTest, ReadsEveryLineEnd) {
   tmp.Write("lf.log", "a\\b\nc\rd\r\ne");
-  EXPECT_EQ(LoadInstallLog(tmp / "lf.log"), (TStringList{"a/b", "c", "d", "e"}));
+  EXPECT_EQ(LoadInstallLog(tmp / "lf.log"), (TStringList{Native("a/b"), "c", "d", "e"}));
   EXPECT_TRUE(LoadInstallLog(tmp / "missing.log").empty());
 }
 

@@ -155,6 +155,7 @@ TEST_F(LogOpsTest, DeleteTreeKeepingFilesFailsOnEveryFolderThatHoldsSomething) {
 }
 
 TEST_F(LogOpsTest, DeleteTreeWithFilesNeverLeavesTheTree) {
+  SKIP_WITHOUT_SYMLINKS();
   tmp.Write("outside/precious.txt", "keep me");
   tmp.Write("t/a.txt", "x");
   tmp.Write("t/sub/.hidden", "x");

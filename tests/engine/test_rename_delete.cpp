@@ -172,15 +172,15 @@ TEST_F(RenameDelete, DeleteLogsEveryFileAndFolder) {
 
   const std::string old = modsDir + "Old";
   std::vector<std::string> expected = {
-      "File Delete: " + old + "/a.txt",
-      "File Delete: " + old + "/sub/b.txt",
-      "File Delete: " + old + "/sub/deep/c.txt",
-      "File Delete: " + old + "/documentation/info.jsgme",
+      "File Delete: " + old + Native("/a.txt"),
+      "File Delete: " + old + Native("/sub/b.txt"),
+      "File Delete: " + old + Native("/sub/deep/c.txt"),
+      "File Delete: " + old + Native("/documentation/info.jsgme"),
       "Dir Delete: " + old,
-      "Dir Delete: " + old + "/sub",
-      "Dir Delete: " + old + "/sub/deep",
-      "Dir Delete: " + old + "/empty",
-      "Dir Delete: " + old + "/documentation",
+      "Dir Delete: " + old + Native("/sub"),
+      "Dir Delete: " + old + Native("/sub/deep"),
+      "Dir Delete: " + old + Native("/empty"),
+      "Dir Delete: " + old + Native("/documentation"),
   };
   std::vector<std::string> got = log;
   std::sort(expected.begin(), expected.end());

@@ -235,7 +235,7 @@ TEST_F(Update, DeactivationMovesEditsIntoTheMod) {
   EXPECT_EQ(handler.ModRemove("M"), 0);
   EXPECT_EQ(ModText("M", "data/a.txt"), "edited in game");
   EXPECT_EQ(GameFiles(), (Strings{"data/a.txt=game a", "data/g.txt=game g"}));
-  EXPECT_TRUE(LogHas("File Move: " + gameDir + "data/a.txt > " + modsDir + "M/data/a.txt"));
+  EXPECT_TRUE(LogHas("File Move: " + gameDir + Native("data/a.txt > ") + modsDir + Native("M/data/a.txt")));
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.front(), "Updating mod: M");
 }
@@ -258,6 +258,7 @@ TEST_F(Update, FileMissingFromTheModIsNotLoggedTwice) {
 // A game folder that is a link to a folder elsewhere exists: taking it for one the user
 // deleted would delete the mod's own copy of it.
 TEST_F(Update, LinkedGameFolderIsNotTakenForAMissingOne) {
+  SKIP_WITHOUT_SYMLINKS();
   AddModFile("M", "data/tex/rock.dds", "mod rock");
   tmp.MakeDir("elsewhere/tex");
   tmp.MakeDir("game/data");

@@ -118,8 +118,9 @@ TEST_F(WorkspaceTest, TwoGamesSideBySide) {
   EXPECT_FALSE(tmp.Exists("other/data/b.txt"));
   // Both handlers' lines reach the one sink.
   const auto logged = [this](const std::string& part) {
-    return std::any_of(log.begin(), log.end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    });
   };
   EXPECT_TRUE(logged(Native("One/data/a.txt")));
   EXPECT_TRUE(logged(Native("Two/data/b.txt")));

@@ -124,7 +124,8 @@ TEST_F(DamagedState, ScanMarksTheModOfADamagedInstallLog) {
   tmp.Write("game/MODS/!INSTLOGS/Sky install.log", damaged);
   ASSERT_EQ(InitHandler(), 1);
   const std::string& reason = Mod("Sky").Attention;
-  EXPECT_NE(reason.find('"' + modsDir + "!INSTLOGS/Sky install.log\""), std::string::npos) << reason;
+  EXPECT_NE(reason.find('"' + modsDir + Native("!INSTLOGS/Sky install.log") + '"'), std::string::npos)
+      << reason;
   EXPECT_NE(reason.find("NUL bytes"), std::string::npos) << reason;
   EXPECT_EQ(InstallLogText("Sky"), damaged);
 }

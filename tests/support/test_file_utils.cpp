@@ -1,9 +1,11 @@
 // File, folder and shell utilities on real files, with faults injected where the disk
 // cannot be made to fail on demand.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -20,17 +22,28 @@
 namespace fs = std::filesystem;
 
 namespace {
+#ifdef _WIN32
+constexpr int64_t SomeTimeNs = 1'234'567'890'123'456'700;  // Windows keeps 100 ns ticks
+constexpr int64_t TickNs = 100;                             // the smallest step it keeps
+#else
 constexpr int64_t SomeTimeNs = 1'234'567'890'123'456'789;
+constexpr int64_t TickNs = 1;
+#endif
 
 std::string ErrorText(int code) { return OsError{code}.Message(); }
 
 // A folder on another file system than the temporary folder, or "" when there is none.
 std::string OtherFileSystem(const TempFolder& tmp) {
+#ifdef _WIN32
+  (void)tmp;
+  return "";  // the temporary folder's drive is all a test can count on
+#else
   struct stat a {
   }, b{};
   if (stat(tmp.path().c_str(), &a) != 0 || stat("/dev/shm", &b) != 0) return "";
   if (a.st_dev == b.st_dev || access("/dev/shm", W_OK) != 0) return "";
   return "/dev/shm";
+#endif
 }
 }  // namespace
 
@@ -44,10 +57,10 @@ TEST(CopyFileKeepTime, CopiesAndKeepsTheExactTime) {
   EXPECT_EQ(tmp.Read("dst/a.txt"), "content");
   EXPECT_EQ(tmp.ModTimeNs("dst/a.txt"), SomeTimeNs);
 
-  tmp.Write("src/b.txt", "newer", SomeTimeNs + 1);
+  tmp.Write("src/b.txt", "newer", SomeTimeNs + TickNs);
   ASSERT_TRUE(CopyFileKeepTime(tmp / "src/b.txt", tmp / "dst/a.txt", true));
   EXPECT_EQ(tmp.Read("dst/a.txt"), "newer");
-  EXPECT_EQ(tmp.ModTimeNs("dst/a.txt"), SomeTimeNs + 1);
+  EXPECT_EQ(tmp.ModTimeNs("dst/a.txt"), SomeTimeNs + TickNs);
 }
 
 TEST(CopyFileKeepTime, RefusesWithoutTouchingAnything) {
@@ -169,12 +182,10 @@ TEST(MoveFileAny, AcrossARealFileSystemBoundary) {
   const std::string other = OtherFileSystem(tmp);
   if (other.empty()) GTEST_SKIP() << "no second file system to move to";
   const std::string src = tmp.Write("a.txt", "payload", SomeTimeNs);
-  const std::string target = other + "/korvane-move-" + std::to_string(getpid());
+  const std::string target = other + "/korvane-move-" + std::to_string(Os().ProcessId());
   ASSERT_TRUE(MoveFileAny(src, target, false));
-  struct stat st {};
-  ASSERT_EQ(stat(target.c_str(), &st), 0);
-  EXPECT_EQ(static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-            SomeTimeNs);
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(PathTimeNs(target), SomeTimeNs);
   EXPECT_FALSE(tmp.Exists("a.txt"));
   fs::remove(target);
 }
@@ -225,13 +236,14 @@ TEST(TempNames, HardLinksWorkOnOneFileSystemOnly) {
 
   const std::string file = tmp.Write("mods/f.txt", "f");
   ASSERT_TRUE(MakeHardLink(tmp / "game/f.txt", file));
-  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(PathLinkCount(file), 2u);
   EXPECT_FALSE(MakeHardLink(tmp / "game/f.txt", file));
 }
 
 // --- queries -------------------------------------------------------------------------------
 
 TEST(FileQueries, ExistenceAndExtFileInfo) {
+  SKIP_WITHOUT_SYMLINKS();
   TempFolder tmp;
   tmp.Write("dir/file.txt", "12345", SomeTimeNs);
   fs::create_directory_symlink(tmp / "dir", tmp / "dirlink");
@@ -288,15 +300,21 @@ TEST(ChangeFileAttr, SetsAndClearsBitsKeepingTheOthers) {
   ASSERT_EQ(ChangeFileAttr(dir, FileAttr::ReadOnly, true), 0);
   FileStat st;
   Os().Stat(dir, st);
-  EXPECT_EQ(st.attribs, FileAttr::Directory | FileAttr::ReadOnly);
+  // Wine keeps no read-only bit on a folder (it maps the bit to the write permission of
+  // files only); Windows and the POSIX layer do.
+  const uint32_t readOnly = RunningUnderWine() ? 0 : FileAttr::ReadOnly;
+  EXPECT_EQ(st.attribs, FileAttr::Directory | readOnly);
 
+#ifndef _WIN32
+  // The hidden bit of a folder without a dot lives in an extended attribute here.
   const std::string probe = tmp.Write("probe", "");
   if (lsetxattr(probe.c_str(), "user.DOSATTRIB", "0x0", 3, 0) != 0) {
     GTEST_SKIP() << "the file system refuses extended attributes";
   }
+#endif
   ASSERT_EQ(ChangeFileAttr(dir, FileAttr::Hidden, true), 0);
   Os().Stat(dir, st);
-  EXPECT_EQ(st.attribs, FileAttr::Directory | FileAttr::ReadOnly | FileAttr::Hidden);
+  EXPECT_EQ(st.attribs, FileAttr::Directory | readOnly | FileAttr::Hidden);
   ASSERT_EQ(ChangeFileAttr(dir, FileAttr::ReadOnly, false), 0);
   Os().Stat(dir, st);
   EXPECT_EQ(st.attribs, FileAttr::Directory | FileAttr::Hidden);
@@ -335,12 +353,14 @@ TEST(Folders, ForceDirectoriesCreatesParentsInTheirExistingSpelling) {
 // --- shell ---------------------------------------------------------------------------------
 
 TEST(Shell, DeleteRemovesATreeButNeverFollowsALink) {
+  SKIP_WITHOUT_SYMLINKS();
   TempFolder tmp;
   tmp.Write("outside/keep.txt", "keep");
   tmp.Write("tree/a/b/c.txt", "c");
   tmp.Write("tree/.hidden", "h");
   const std::string readOnly = tmp.Write("tree/a/readonly.txt", "r");
-  chmod(readOnly.c_str(), 0444);
+  fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   fs::create_directory_symlink(tmp / "outside", tmp / "tree/a/link");
   fs::create_symlink(tmp / "outside/keep.txt", tmp / "tree/filelink");
 
@@ -379,7 +399,7 @@ TEST(Shell, MoveRenamesOrCopiesTheTree) {
   EXPECT_EQ(tmp.ModTimeNs("mods/Copied/data/a.txt"), SomeTimeNs);
 
   // A copy that fails half-way leaves the source whole and no partial copy.
-  os.FailPath("Copied/b.txt", EIO);
+  os.FailPath(Native("Copied/b.txt"), EIO);
   EXPECT_FALSE(ShellMove(tmp / "mods/Copied", tmp / "mods/Again"));
   EXPECT_EQ(tmp.Snapshot("mods/Copied"), oldTree);
   EXPECT_FALSE(tmp.Exists("mods/Again"));

@@ -1,25 +1,41 @@
 // Path strings, case folding, masks and the checks that keep paths inside their folder.
 #include <gtest/gtest.h>
 
+#include "fixtures/temp_folder.h"
 #include "support/errors.h"
 #include "support/paths.h"
 
+namespace {
+// An absolute path's root and the drive ExtractFileDrive gives for it.
+#ifdef _WIN32
+const std::string Root = "C:\\";
+const std::string RootDrive = "C:";
+#else
+const std::string Root = "/";
+const std::string RootDrive = "/";
+#endif
+}  // namespace
+
 TEST(Paths, PartsOfAPath) {
   struct Case {
-    const char* path;
-    const char* name;
-    const char* folder;
-    const char* ext;
-    const char* drive;
+    std::string path;
+    std::string name;
+    std::string folder;
+    std::string ext;
+    std::string drive;
   } cases[] = {
-      {"/game/data/rock.dds", "rock.dds", "/game/data/", ".dds", "/"},
-      {"data/rock.tar.gz", "rock.tar.gz", "data/", ".gz", ""},
-      {"/game/data/", "", "/game/data/", "", "/"},
+      {Root + Native("game/data/rock.dds"), "rock.dds", Root + Native("game/data/"), ".dds",
+       RootDrive},
+      {Native("data/rock.tar.gz"), "rock.tar.gz", Native("data/"), ".gz", ""},
+      {Root + Native("game/data/"), "", Root + Native("game/data/"), "", RootDrive},
       {"noext", "noext", "", "", ""},
-      {"dir.d/noext", "noext", "dir.d/", "", ""},
+      {Native("dir.d/noext"), "noext", Native("dir.d/"), "", ""},
       {".hidden", ".hidden", "", ".hidden", ""},
       {"name.", "name.", "", ".", ""},
       {"", "", "", "", ""},
+#ifdef _WIN32
+      {"\\\\server\\share\\x.txt", "x.txt", "\\\\server\\share\\", ".txt", "\\\\server\\share"},
+#endif
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
@@ -30,11 +46,12 @@ TEST(Paths, PartsOfAPath) {
 }
 
 TEST(Paths, TrailingDelimiterAndDelimiterConversion) {
-  EXPECT_EQ(IncludeTrailingPathDelimiter("/game"), "/game/");
-  EXPECT_EQ(IncludeTrailingPathDelimiter("/game/"), "/game/");
-  EXPECT_EQ(ExcludeTrailingPathDelimiter("/game/"), "/game");
-  EXPECT_EQ(ExcludeTrailingPathDelimiter("/game"), "/game");
-  EXPECT_EQ(ToNativeDelims("data\\textures\\rock.dds"), "data/textures/rock.dds");
+  EXPECT_EQ(IncludeTrailingPathDelimiter(Native("/game")), Native("/game/"));
+  EXPECT_EQ(IncludeTrailingPathDelimiter(Native("/game/")), Native("/game/"));
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(Native("/game/")), Native("/game"));
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(Native("/game")), Native("/game"));
+  EXPECT_EQ(ToNativeDelims("data\\textures\\rock.dds"), Native("data/textures/rock.dds"));
+  EXPECT_EQ(ToNativeDelims("data/textures/rock.dds"), Native("data/textures/rock.dds"));
   EXPECT_EQ(ToBackslashes("data/textures/rock.dds"), "data\\textures\\rock.dds");
 }
 
@@ -115,7 +132,8 @@ TEST(Paths, UnsafeEntryNames) {
   } cases[] = {
       {"Mod One", false},
       {"\xC3\xA4", false},
-      {"a\\b", true},
+      // On Windows a backslash is the delimiter: no name read from disk holds one.
+      {"a\\b", PathDelim == '/'},
       {"a\tb", true},
       {"a\nb", true},
       {"\x7F", true},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/forwarding_os.h"
+#include "fixtures/temp_folder.h"
 #include "support/log_book.h"
 #include "support/start_values.h"
 
@@ -8,8 +9,8 @@ namespace {
 
 class FixedFolders : public ForwardingOs {
  public:
-  std::string CurrentDir() override { return "/games/Sky"; }
-  std::string TempFolder() override { return "/var/tmp/"; }
+  std::string CurrentDir() override { return Native("/games/Sky"); }
+  std::string TempFolder() override { return Native("/var/tmp/"); }
 };
 
 TEST(StartValues, FixedAtStartAndReleasedAtEnd) {
@@ -19,8 +20,8 @@ TEST(StartValues, FixedAtStartAndReleasedAtEnd) {
   ASSERT_NE(LogBook, nullptr);
   EXPECT_FALSE(LogBook->LogOpen);
   EXPECT_EQ(LogBook->LogLevel(), 5);
-  EXPECT_EQ(StartDir, "/games/Sky/");
-  EXPECT_EQ(TempDir, "/var/tmp");
+  EXPECT_EQ(StartDir, Native("/games/Sky/"));
+  EXPECT_EQ(TempDir, Native("/var/tmp"));
   FinishSupport();
   EXPECT_EQ(LogBook, nullptr);
   EXPECT_EQ(StartDir, "");

@@ -12,22 +12,29 @@
 namespace {
 // Runs the test body under a fixed time zone (a POSIX rule, no zone database needed).
 class ZoneGuard {
+  static void SetZone(const char* zone) {
+#ifdef _WIN32
+    // The C runtime reads "name offset [summer name]" and applies its own summer rules.
+    _putenv_s("TZ", zone != nullptr ? zone : "");
+    _tzset();
+#else
+    if (zone != nullptr) {
+      setenv("TZ", zone, 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+#endif
+  }
+
  public:
   explicit ZoneGuard(const char* zone) {
     const char* old = std::getenv("TZ");
     had_ = old != nullptr;
     if (had_) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
+    SetZone(zone);
   }
-  ~ZoneGuard() {
-    if (had_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  ~ZoneGuard() { SetZone(had_ ? old_.c_str() : nullptr); }
 
  private:
   bool had_ = false;

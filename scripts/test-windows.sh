@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, korvane-cli and their GoogleTest programs for 64-bit Windows
+# with mingw-w64, runs the tests under Wine, then runs korvane-cli.exe on a copy of the
+# demo game: an activation with a conflict, deactivate-all, and the game folder compared
+# byte for byte with the original.
+#   scripts/test-windows.sh [BUILD_DIR]   (default: build-win)
+# Wine runs headless in a prefix of its own inside the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build-win}
+start=$(date +%s)
+
+# libarchive is not packaged for mingw-w64: this build adds mods from folders only.
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DKORVANE_UI=OFF -DKORVANE_ARCHIVES=OFF -DKORVANE_BENCH=OFF -DKORVANE_WERROR=ON >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+
+export WINEPREFIX=$dir/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no dialogs offering Mono or Gecko
+unset DISPLAY WAYLAND_DISPLAY
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== Making the Wine prefix $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+  wineserver -w
+fi
+# One wineserver for all the tests; it ends when the script does.
+wineserver -p >/dev/null 2>&1 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+echo "== Tests under Wine"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+
+echo "== korvane-cli.exe on a copy of the demo game"
+demo=$dir/demo-check
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -a "$root/examples/demo-game" "$demo/original"
+cp -a "$root/examples/demo-game" "$demo/game"
+cli() { (cd "$demo/game" && "$wine" "$dir/korvane-cli.exe" "$@"); }
+# The first run writes the game's settings file; from there on, nothing else may change.
+cli list >/dev/null
+cp -a "$demo/game/JSGME.INI" "$demo/original/" 2>/dev/null || true
+cp -a "$demo/game/MODS/JSGME.INI" "$demo/original/MODS/" 2>/dev/null || true
+cli activate "HD Textures" >/dev/null
+cli --yes activate "Sky Overhaul" >"$demo/out.txt" 2>"$demo/err.txt"
+grep -q 'Conflict: HD Textures\\data\\textures\\sky.dds' "$demo/err.txt" ||
+  { echo "no conflict reported:"; cat "$demo/err.txt"; exit 1; }
+cmp "$demo/game/data/textures/sky.dds" "$demo/game/MODS/Sky Overhaul/data/textures/sky.dds"
+[ "$(cli list --active | tr -d '\r')" = "$(printf 'HD Textures\nSky Overhaul')" ] ||
+  { echo "not both active"; exit 1; }
+cli --yes deactivate-all >/dev/null
+[ -z "$(cli list --active)" ] || { echo "mods still active"; exit 1; }
+# Names, sizes and the files' last-write times (a folder's own time changes with its
+# entries), leaving out the records the program keeps; then the contents.
+state() {
+  (cd "$1" && find . \( -path ./MODS/JSGME.INI -o -path './MODS/!BACKUP' \
+    -o -path './MODS/!INSTLOGS' -o -path ./MODS/korvane.lock \) -prune \
+    -o -type d -printf 'd %p\n' -o -printf '%y %p %s %T@\n' | sort)
+}
+diff <(state "$demo/original") <(state "$demo/game")
+diff -r -x JSGME.INI -x '!BACKUP' -x '!INSTLOGS' -x korvane.lock "$demo/original" "$demo/game"
+echo "demo game: byte-identical after activate (with a conflict) and deactivate-all"
+rm -rf "$demo"
+echo "== Windows step took $(($(date +%s) - start)) s"
