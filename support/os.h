@@ -83,6 +83,21 @@ class OsLayer {
   // out, each with its facts. A symbolic link is reported with ReparsePoint (plus
   // Directory when it points to a folder) and is never entered by callers.
   virtual OsError ListDir(const std::string& dir, std::vector<FileStat>& out) = 0;
+  // ListDir for a caller that does not ask whether a plain file is hidden or system:
+  // with fileDosBits false a file's Hidden and System bits may be left out (a dot name
+  // is still hidden), which can spare a call per file. Folders keep all their bits.
+  virtual OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out,
+                             bool fileDosBits) {
+    (void)fileDosBits;
+    return ListDir(dir, out);
+  }
+  // Whether a folder holds any entry at all; stops at the first one.
+  virtual OsError HasEntries(const std::string& dir, bool& any) {
+    std::vector<FileStat> entries;
+    const OsError error = ListDir(dir, entries);
+    any = !entries.empty();
+    return error;
+  }
 
   // --- folders -------------------------------------------------------------------
   virtual OsError CreateDir(const std::string& path) = 0;  // one level; EEXIST if present
@@ -140,6 +155,14 @@ class OsLayer {
   virtual bool ProcessRunning(uint32_t pid) = 0;
   // Opens a folder in the desktop's file browser; the outcome is not examined.
   virtual void OpenInFileBrowser(const std::string& path) = 0;
+
+  // --- name lookups ----------------------------------------------------------------
+  // While held (calls nest), a folder's names, once checked against the disk, are
+  // trusted until the hold ends: one operation resolves each folder once instead of once
+  // per file. Changes this layer makes are followed; a name another program gives a file
+  // meanwhile in another letter case may go unseen until then. A layer without such
+  // memory ignores it.
+  virtual void HoldNames(bool hold) { (void)hold; }
 };
 
 // The layer in use. The POSIX layer is used until SetOs installs another one.
@@ -161,6 +184,18 @@ bool SplitTempName(const std::string& name, std::string& base, uint32_t& pid);
 bool StdinIsTerminal();
 // True when the process's standard error is a terminal (a progress line can be redrawn).
 bool StderrIsTerminal();
+
+// RAII: holds the names of the current layer for the lifetime of the object.
+class HeldNames {
+ public:
+  HeldNames() : layer_(Os()) { layer_.HoldNames(true); }
+  ~HeldNames() { layer_.HoldNames(false); }
+  HeldNames(const HeldNames&) = delete;
+  HeldNames& operator=(const HeldNames&) = delete;
+
+ private:
+  OsLayer& layer_;
+};
 
 // RAII: installs a layer for the lifetime of the object.
 class ScopedOs {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/name_cache.h"
 #include "support/os.h"
 #include "support/paths.h"
 
@@ -29,8 +30,6 @@ namespace {
 
 constexpr const char* DosAttribName = "user.DOSATTRIB";
 constexpr uint32_t DosBits = FileAttr::Hidden | FileAttr::System;
-// The case index keeps at most this many folders; it is cleared as a whole beyond that.
-constexpr size_t MaxCachedFolders = 4096;
 // File times are stamped from a coarse clock (one tick is a few milliseconds). A folder
 // read within this span of its last change may change again without its time moving,
 // so such an index is read once more before a lookup trusts it.
@@ -111,6 +110,19 @@ bool IsDotName(const std::string& name) {
   return !name.empty() && name[0] == '.' && name != "." && name != "..";
 }
 
+// Fills a FileStat of a regular file from lstat data, without its DOS attribute bits
+// (a dot name is still hidden).
+void FillFileStat(const struct stat& st, FileStat& out) {
+  uint32_t attribs = FileAttr::Archive;
+  if ((st.st_mode & S_IWUSR) == 0) attribs |= FileAttr::ReadOnly;
+  if (IsDotName(out.name)) attribs |= FileAttr::Hidden;
+  out.attribs = attribs;
+  out.size = static_cast<int64_t>(st.st_size);
+  out.mtimeNs = MtimeNs(st);
+  out.volume = static_cast<uint64_t>(st.st_dev);
+  out.fileId = static_cast<uint64_t>(st.st_ino);
+}
+
 // Fills a FileStat from lstat data. path is used for the extended attribute and, for a
 // link, to learn whether it points to a folder.
 void FillStat(const std::string& path, const std::string& name, const struct stat& st,
@@ -182,19 +194,13 @@ class PosixOs final : public OsLayer {
   uint32_t ProcessId() override;
   bool ProcessRunning(uint32_t pid) override;
   void OpenInFileBrowser(const std::string& path) override;
+  void HoldNames(bool hold) override;
+  OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out,
+                     bool fileDosBits) override;
+  OsError HasEntries(const std::string& dir, bool& any) override;
 
  private:
-  // The names of one folder, folded, with the name as stored. Valid while the folder is
-  // the same one (device, inode) and its last-write time has not moved.
-  struct FolderIndex {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    int64_t mtimeNs = 0;
-    bool racy = false;       // read so soon after a change that a later one may not show
-    bool ambiguous = false;  // two names fold alike: removals must re-read the folder
-    uint64_t checkedIn = 0;  // the call in which the folder was last seen to match
-    std::unordered_map<std::string, std::string> names;
-  };
+  using FolderIndex = NameCache::Folder;
 
   // A change this layer makes in a folder: checked before and applied after, so the
   // cached index follows without re-reading the folder.
@@ -224,13 +230,23 @@ class PosixOs final : public OsLayer {
   std::string ResolveFolder(const std::string& folder, bool& remembered);
   std::string LookUp(const std::string& folder, const std::string& name, bool& folderFound);
 
-  std::unordered_map<std::string, FolderIndex> cache_;
   // Counts the calls made to this layer. Within one call a folder's index is checked
   // against the disk once: one file operation asks about the same folder several times
-  // (resolving a name, then changing the folder), microseconds apart.
+  // (resolving a name, then changing the folder), microseconds apart. While names are
+  // held the count stands still, so the check is made once for the whole operation.
+  void NextCall() {
+    if (holds_ == 0) ++call_;
+  }
+  // The index of a folder that was checked against the disk in this call (or hold), with
+  // no syscall; nullptr when there is none.
+  FolderIndex* CheckedIndex(const std::string& folder);
+  // Restamps the folders this layer changed while names were held.
+  void RestampHeld();
+
+  NameCache cache_;
   uint64_t call_ = 0;
-  // Folder paths as given -> as on disk, for folders found in another spelling.
-  std::unordered_map<std::string, std::string> folderSpellings_;
+  int holds_ = 0;
+  std::vector<std::string> heldChanges_;  // folders changed while held, to restamp
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
@@ -238,38 +254,47 @@ class PosixOs final : public OsLayer {
 
 namespace {
 
-bool SameFolder(const struct stat& st, dev_t dev, ino_t ino, int64_t mtimeNs) {
-  return S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino && MtimeNs(st) == mtimeNs;
+FolderStamp StampOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), MtimeNs(st)};
+}
+
+bool SameFolder(const struct stat& st, const FolderStamp& stamp) {
+  return S_ISDIR(st.st_mode) && StampOf(st) == stamp;
 }
 
 }  // namespace
 
 PosixOs::FolderIndex* PosixOs::ValidIndex(const std::string& folder, bool acceptRacy) {
-  const auto it = cache_.find(folder);
-  if (it == cache_.end()) return nullptr;
-  FolderIndex& index = it->second;
-  if (index.checkedIn == call_ && (acceptRacy || !index.racy)) return &index;
+  FolderIndex* index = cache_.Get(folder);
+  if (index == nullptr) return nullptr;
+  if (index->checkedIn == call_ && (acceptRacy || !index->racy)) return index;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !SameFolder(st, index.dev, index.ino, index.mtimeNs) ||
-      (index.racy && !acceptRacy)) {
-    cache_.erase(it);
+  if (::stat(folder.c_str(), &st) != 0 || !SameFolder(st, index->stamp) ||
+      (index->racy && !acceptRacy)) {
+    cache_.Drop(folder);
     return nullptr;
   }
-  index.checkedIn = call_;
-  return &index;
+  index->checkedIn = call_;
+  return index;
+}
+
+PosixOs::FolderIndex* PosixOs::CheckedIndex(const std::string& folder) {
+  FolderIndex* index = cache_.Get(folder);
+  return index != nullptr && index->checkedIn == call_ && !index->racy ? index : nullptr;
 }
 
 // The lstat of a folder (made while resolving a path below it) checks the folder's index
 // as well, unless the folder is a symbolic link, whose own data says nothing of its target.
 void PosixOs::NoteFolderStat(const std::string& folder, const struct stat& st) {
   if (!S_ISDIR(st.st_mode)) return;
-  const auto it = cache_.find(folder);
-  if (it == cache_.end()) return;
-  if (!SameFolder(st, it->second.dev, it->second.ino, it->second.mtimeNs)) {
-    cache_.erase(it);
+  FolderIndex* index = cache_.Get(folder);
+  if (index == nullptr) return;
+  if (index->checkedIn == call_) return;  // checked already; held changes move no stamp
+  if (!SameFolder(st, index->stamp)) {
+    cache_.Drop(folder);
     return;
   }
-  it->second.checkedIn = call_;
+  index->checkedIn = call_;
 }
 
 PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
@@ -282,20 +307,17 @@ PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
     ::closedir(dir);
     return nullptr;
   }
-  index.dev = st.st_dev;
-  index.ino = st.st_ino;
-  index.mtimeNs = MtimeNs(st);
-  index.racy = CoarseNowNs() - index.mtimeNs < RacyWindowNs;
+  index.stamp = StampOf(st);
+  index.racy = CoarseNowNs() - index.stamp.mtimeNs < RacyWindowNs;
   index.checkedIn = call_;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
     if (!inserted) index.ambiguous = true;
   }
   ::closedir(dir);
-  if (cache_.size() >= MaxCachedFolders) cache_.clear();
-  return &(cache_[folder] = std::move(index));
+  return &cache_.Put(folder, std::move(index));
 }
 
 PosixOs::FolderChange::FolderChange(PosixOs& os, const std::string& entryPath) : os_(os) {
@@ -304,35 +326,65 @@ PosixOs::FolderChange::FolderChange(PosixOs& os, const std::string& entryPath) :
 }
 
 void PosixOs::FolderChange::Restamp() {
-  struct stat st {};
-  if (::stat(folder_.c_str(), &st) != 0) {
-    os_.cache_.erase(folder_);
+  index_->racy = false;
+  if (os_.holds_ > 0) {
+    // While names are held the folder is stamped once, when the hold ends.
+    if (!index_->stampStale) os_.heldChanges_.push_back(folder_);
+    index_->stampStale = true;
     return;
   }
-  index_->mtimeNs = MtimeNs(st);
-  index_->racy = false;
+  struct stat st {};
+  if (::stat(folder_.c_str(), &st) != 0) {
+    os_.cache_.Drop(folder_);
+    return;
+  }
+  index_->stamp.mtimeNs = MtimeNs(st);
 }
 
 void PosixOs::FolderChange::Added() {
   if (index_ == nullptr) return;
-  const auto [it, inserted] = index_->names.emplace(FoldCase(name_), name_);
-  if (!inserted && it->second != name_) index_->ambiguous = true;
+  os_.cache_.AddName(*index_, name_);
   Restamp();
 }
 
 void PosixOs::FolderChange::Removed() {
   if (index_ == nullptr) return;
-  if (index_->ambiguous) {
-    os_.cache_.erase(folder_);
-    return;
-  }
-  const auto it = index_->names.find(FoldCase(name_));
-  if (it != index_->names.end() && it->second == name_) index_->names.erase(it);
+  if (!os_.cache_.RemoveName(folder_, *index_, name_)) return;
   Restamp();
 }
 
-std::string PosixOs::Resolve(const std::string& path) {
+void PosixOs::HoldNames(bool hold) {
+  if (hold) {
+    // A new count: each folder is checked against the disk once more, then trusted.
+    if (holds_++ == 0) ++call_;
+    return;
+  }
+  if (holds_ == 0 || --holds_ > 0) return;
+  RestampHeld();
   ++call_;
+}
+
+void PosixOs::RestampHeld() {
+  for (const std::string& folder : heldChanges_) {
+    FolderIndex* index = cache_.Get(folder);
+    if (index == nullptr || !index->stampStale) continue;
+    struct stat st {};
+    // A folder made while held has no identity yet (0): it takes the one found.
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        (index->stamp.ino != 0 &&
+         (index->stamp.dev != static_cast<uint64_t>(st.st_dev) ||
+          index->stamp.ino != static_cast<uint64_t>(st.st_ino)))) {
+      cache_.Drop(folder);
+      continue;
+    }
+    index->stamp = StampOf(st);
+    index->stampStale = false;
+  }
+  heldChanges_.clear();
+}
+
+std::string PosixOs::Resolve(const std::string& path) {
+  NextCall();
   return ResolveName(path);
 }
 
@@ -348,12 +400,30 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
   struct stat& info = st != nullptr ? *st : local;
   error = ENOENT;
   if (path.empty()) return path;
+  std::string folder, name;
+  // A folder checked in this hold answers from memory: the name is there (in some
+  // spelling) or it is not.
+  FolderIndex* held = nullptr;
+  if (holds_ > 0 && !SplitParent(path, folder, name) && !name.empty() && name != "." &&
+      name != ".." && folder != "." && folder != "/") {
+    held = CheckedIndex(folder);
+  }
+  if (held != nullptr && st == nullptr) {
+    const std::string* stored = held->Find(name);
+    return stored != nullptr ? JoinPath(folder, *stored) : path;
+  }
   if (::lstat(path.c_str(), &info) == 0) {
     error = 0;
     return path;
   }
   error = errno != 0 ? errno : ENOENT;
-  std::string folder, name;
+  if (held != nullptr) {
+    const std::string* stored = held->Find(name);
+    if (stored == nullptr || *stored == name) return path;
+    const std::string found = JoinPath(folder, *stored);
+    error = ::lstat(found.c_str(), &info) == 0 ? 0 : (errno ? errno : ENOENT);
+    return found;
+  }
   const bool trailing = SplitParent(path, folder, name);
   if (name.empty() || name == "." || name == "..") return path;
   bool remembered = false;
@@ -362,7 +432,7 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
   std::string actual = LookUp(result, name, folderFound);
   if (!folderFound && remembered) {
     // The folder remembered in another spelling has gone: look it up afresh.
-    folderSpellings_.erase(folder);
+    cache_.ForgetSpelling(folder);
     result = ResolveFolder(folder, remembered);
     actual = LookUp(result, name, folderFound);
   }
@@ -386,8 +456,8 @@ std::string PosixOs::LookUp(const std::string& folder, const std::string& name, 
   FolderIndex* index = Index(folder);
   folderFound = index != nullptr;
   if (index == nullptr) return std::string();
-  const auto it = index->names.find(FoldCase(name));
-  return it == index->names.end() ? std::string() : it->second;
+  const std::string* stored = index->Find(name);
+  return stored == nullptr ? std::string() : *stored;
 }
 
 // A folder path (no trailing delimiter) as it is on disk. Folders found in another
@@ -401,10 +471,9 @@ std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) 
     NoteFolderStat(folder, st);
     return folder;
   }
-  const auto known = folderSpellings_.find(folder);
-  if (known != folderSpellings_.end()) {
+  if (const std::string* known = cache_.Spelling(folder)) {
     remembered = true;
-    return known->second;
+    return *known;
   }
   std::string parent, name;
   SplitParent(folder, parent, name);
@@ -414,7 +483,7 @@ std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) 
   bool parentFound = true;
   std::string actual = LookUp(parentOnDisk, name, parentFound);
   if (!parentFound && parentRemembered) {
-    folderSpellings_.erase(parent);
+    cache_.ForgetSpelling(parent);
     parentOnDisk = ResolveFolder(parent, parentRemembered);
     actual = LookUp(parentOnDisk, name, parentFound);
   }
@@ -422,8 +491,7 @@ std::string PosixOs::ResolveFolder(const std::string& folder, bool& remembered) 
   if (base == "." && parent == "." && folder.rfind("./", 0) != 0) base.clear();
   if (actual.empty()) return JoinPath(base, name);
   std::string result = JoinPath(base, actual);
-  if (folderSpellings_.size() >= MaxCachedFolders) folderSpellings_.clear();
-  folderSpellings_[folder] = result;
+  cache_.RememberSpelling(folder, result);
   return result;
 }
 
@@ -444,7 +512,7 @@ std::string PosixOs::ResolveCreating(const std::string& path, const std::string&
 // --- queries ---------------------------------------------------------------------------
 
 OsError PosixOs::Stat(const std::string& path, FileStat& out) {
-  ++call_;
+  NextCall();
   struct stat st {};
   int error = 0;
   const std::string resolved = ResolvePath(path, &st, error);
@@ -457,7 +525,7 @@ OsError PosixOs::Stat(const std::string& path, FileStat& out) {
 }
 
 OsError PosixOs::Probe(const std::string& path, uint32_t& kind) {
-  ++call_;
+  NextCall();
   kind = 0;
   struct stat st {};
   int error = 0;
@@ -476,7 +544,12 @@ OsError PosixOs::Probe(const std::string& path, uint32_t& kind) {
 }
 
 OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
-  ++call_;
+  return ListDirFor(dir, out, true);
+}
+
+OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out,
+                            bool fileDosBits) {
+  NextCall();
   out.clear();
   std::string resolved = ResolveName(dir);
   DIR* handle = ::opendir(resolved.c_str());
@@ -496,7 +569,13 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
     }
     FileStat item;
     item.name = name;
-    FillStat(resolved + name, item.name, st, item);
+    if (!fileDosBits && S_ISREG(st.st_mode)) {
+      // The caller does not ask whether a file is hidden or system: its extended
+      // attribute is not read (one call less per file).
+      FillFileStat(st, item);
+    } else {
+      FillStat(resolved + name, item.name, st, item);
+    }
     out.push_back(std::move(item));
     errno = 0;
   }
@@ -506,8 +585,26 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
   return {};
 }
 
+OsError PosixOs::HasEntries(const std::string& dir, bool& any) {
+  NextCall();
+  any = false;
+  DIR* handle = ::opendir(ResolveName(dir).c_str());
+  if (handle == nullptr) return Errno();
+  errno = 0;
+  // The first entry other than "." and ".." answers.
+  while (const dirent* entry = ::readdir(handle)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      any = true;
+      break;
+    }
+  }
+  const int readError = any ? 0 : errno;
+  ::closedir(handle);
+  return OsError{readError};
+}
+
 OsError PosixOs::RealPath(const std::string& path, std::string& out) {
-  ++call_;
+  NextCall();
   char* real = ::realpath(ResolveName(path).c_str(), nullptr);
   if (real == nullptr) return Errno();
   out = real;
@@ -518,43 +615,48 @@ OsError PosixOs::RealPath(const std::string& path, std::string& out) {
 // --- folders ---------------------------------------------------------------------------
 
 OsError PosixOs::CreateDir(const std::string& path) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   if (::mkdir(resolved.c_str(), 0777) != 0) return Errno();
   change.Added();
   // A folder just made is empty: its index needs no reading (activation fills many new
-  // folders one file after another).
-  struct stat st {};
+  // folders one file after another). While names are held it is stamped when the hold
+  // ends.
   std::string key = resolved;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
-  if (cache_.size() < MaxCachedFolders && ::stat(key.c_str(), &st) == 0) {
-    FolderIndex& index = cache_[key];
-    index = FolderIndex{};
-    index.dev = st.st_dev;
-    index.ino = st.st_ino;
-    index.mtimeNs = MtimeNs(st);
-    index.checkedIn = call_;
+  FolderIndex index;
+  index.checkedIn = call_;
+  if (holds_ > 0) {
+    index.stampStale = true;
+    cache_.Put(key, std::move(index));
+    heldChanges_.push_back(key);
+    return {};
+  }
+  struct stat st {};
+  if (::stat(key.c_str(), &st) == 0) {
+    index.stamp = StampOf(st);
+    cache_.Put(key, std::move(index));
   }
   return {};
 }
 
 OsError PosixOs::RemoveDir(const std::string& path) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   if (::rmdir(resolved.c_str()) != 0) return Errno();
   change.Removed();
   std::string key = resolved;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
-  cache_.erase(key);
+  cache_.Drop(key);
   return {};
 }
 
 // --- files -----------------------------------------------------------------------------
 
 OsError PosixOs::DeleteFile(const std::string& path) {
-  ++call_;
+  NextCall();
   // Names are mostly on disk as written: the name is looked up only when that fails.
   int error = 0;
   {
@@ -575,7 +677,7 @@ OsError PosixOs::DeleteFile(const std::string& path) {
 }
 
 OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool replace) {
-  ++call_;
+  NextCall();
   const std::string from = ResolveName(src);
   const std::string to = ResolveCreating(dst, from);
   if (from == to) return {};
@@ -607,7 +709,7 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
   if (rc != 0) return Errno();
   std::string movedKey = from;
   while (movedKey.size() > 1 && movedKey.back() == '/') movedKey.pop_back();
-  cache_.erase(movedKey);
+  cache_.Drop(movedKey);
   std::string fromFolder, fromName, toFolder, toName;
   SplitParent(from, fromFolder, fromName);
   SplitParent(to, toFolder, toName);
@@ -623,7 +725,7 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
 }
 
 OsError PosixOs::HardLink(const std::string& existing, const std::string& newName) {
-  ++call_;
+  NextCall();
   const std::string to = ResolveName(newName);
   FolderChange change(*this, to);
   // The existing name is looked up only when it is not on disk as written.
@@ -639,7 +741,7 @@ OsError PosixOs::HardLink(const std::string& existing, const std::string& newNam
 }
 
 OsError PosixOs::SetModTime(const std::string& path, int64_t mtimeNs) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   timespec times[2];
   times[0].tv_sec = 0;
@@ -657,7 +759,7 @@ OsError PosixOs::SetModTime(const std::string& path, int64_t mtimeNs) {
 }
 
 OsError PosixOs::SetAttribs(const std::string& path, uint32_t attribs) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   struct stat st {};
   if (::lstat(resolved.c_str(), &st) != 0) return Errno();
@@ -705,7 +807,7 @@ OsError PosixOs::SetAttribs(const std::string& path, uint32_t attribs) {
 }
 
 OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Errno();
@@ -734,7 +836,7 @@ OsError PosixOs::ReadFile(const std::string& path, std::string& data) {
 
 OsError PosixOs::ReadFileAt(const std::string& path, int64_t offset, size_t size,
                             std::string& data) {
-  ++call_;
+  NextCall();
   data.clear();
   const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Errno();
@@ -758,7 +860,7 @@ OsError PosixOs::ReadFileAt(const std::string& path, int64_t offset, size_t size
 }
 
 OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) {
-  ++call_;
+  NextCall();
   sourceFailed = true;
   // The source is looked up only when it is not on disk as written.
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -856,7 +958,7 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
     if (written != to) {
       std::string folder, name;
       SplitParent(to, folder, name);
-      cache_.erase(folder);  // the temporary file moved the folder's time
+      cache_.Drop(folder);  // the temporary file moved the folder's time
     }
     return error;
   }
@@ -865,7 +967,7 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
 }
 
 OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -881,7 +983,7 @@ OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data)
 }
 
 OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& data) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   std::string folder, name;
   SplitParent(resolved, folder, name);
@@ -908,7 +1010,7 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
   if (error) {
     ::unlink(temp.c_str());
     // The folder's time moved with the temporary file; the index is read again later.
-    cache_.erase(folder);
+    cache_.Drop(folder);
     return error;
   }
   change.Added();
@@ -917,7 +1019,7 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
 }
 
 OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
-  ++call_;
+  NextCall();
   const std::string resolved = ResolveName(path);
   struct stat st {};
   const bool existed = ::lstat(resolved.c_str(), &st) == 0;
@@ -931,7 +1033,7 @@ OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
 }
 
 OsError PosixOs::SameContents(const std::string& a, const std::string& b, bool& same) {
-  ++call_;
+  NextCall();
   same = false;
   const int fa = ::open(ResolveName(a).c_str(), O_RDONLY | O_CLOEXEC);
   if (fa < 0) return Errno();
@@ -980,7 +1082,7 @@ OsError PosixOs::SameContents(const std::string& a, const std::string& b, bool& 
 // --- durability and locking ---------------------------------------------------------------
 
 OsError PosixOs::FlushFolder(const std::string& path) {
-  ++call_;
+  NextCall();
   const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Errno();
   OsError error;
@@ -990,7 +1092,7 @@ OsError PosixOs::FlushFolder(const std::string& path) {
 }
 
 OsError PosixOs::TryLockFile(const std::string& path, intptr_t& handle) {
-  ++call_;
+  NextCall();
   handle = -1;
   const int fd = ::open(ResolveName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return Errno();
@@ -1030,7 +1132,7 @@ std::string PosixOs::TempFolder() {
 }
 
 OsError PosixOs::FreeSpace(const std::string& path, int64_t& bytes) {
-  ++call_;
+  NextCall();
   struct statvfs st {};
   if (::statvfs(ResolveName(path).c_str(), &st) != 0) return Errno();
   // The blocks left to an unprivileged user: the reserve for root is not ours to fill.

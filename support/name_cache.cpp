@@ -1,0 +1,91 @@
+#include "support/name_cache.h"
+
+#include <utility>
+
+#include "support/paths.h"
+
+const std::string* NameCache::Folder::Find(const std::string& name) const {
+  const auto it = names.find(FoldCase(name));
+  return it == names.end() ? nullptr : &it->second;
+}
+
+NameCache::NameCache(size_t maxNames, size_t maxFolders)
+    : maxNames_(maxNames), maxFolders_(maxFolders == 0 ? 1 : maxFolders) {}
+
+NameCache::Folder* NameCache::Get(const std::string& folder) {
+  const auto it = folders_.find(folder);
+  if (it == folders_.end()) return nullptr;
+  uses_.splice(uses_.begin(), uses_, it->second.use);
+  return &it->second.index;
+}
+
+NameCache::Folder& NameCache::Put(const std::string& folder, Folder index) {
+  Drop(folder);
+  names_ += index.names.size();
+  uses_.push_front(folder);
+  Entry& entry = folders_[folder];
+  entry.index = std::move(index);
+  entry.use = uses_.begin();
+  Trim(folder);
+  return entry.index;
+}
+
+void NameCache::Drop(const std::string& folder) {
+  const auto it = folders_.find(folder);
+  if (it == folders_.end()) return;
+  names_ -= it->second.index.names.size();
+  uses_.erase(it->second.use);
+  folders_.erase(it);
+}
+
+void NameCache::Clear() {
+  folders_.clear();
+  uses_.clear();
+  spellings_.clear();
+  names_ = 0;
+}
+
+// Evicts the least recently used folders until the cache is within its bounds; the
+// folder just stored stays even when it alone is over them.
+void NameCache::Trim(const std::string& keep) {
+  while ((names_ > maxNames_ || folders_.size() > maxFolders_) && folders_.size() > 1) {
+    const std::string oldest = uses_.back();
+    if (oldest == keep) break;
+    Drop(oldest);
+  }
+}
+
+void NameCache::AddName(Folder& index, const std::string& name) {
+  const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
+  if (inserted) {
+    ++names_;
+  } else if (it->second != name) {
+    index.ambiguous = true;
+  }
+}
+
+bool NameCache::RemoveName(const std::string& folder, Folder& index, const std::string& name) {
+  if (index.ambiguous) {
+    Drop(folder);
+    return false;
+  }
+  const auto it = index.names.find(FoldCase(name));
+  if (it != index.names.end() && it->second == name) {
+    index.names.erase(it);
+    --names_;
+  }
+  return true;
+}
+
+const std::string* NameCache::Spelling(const std::string& given) const {
+  const auto it = spellings_.find(given);
+  return it == spellings_.end() ? nullptr : &it->second;
+}
+
+void NameCache::RememberSpelling(const std::string& given, const std::string& stored) {
+  // Few folders are written in another spelling than their own; a bound is still kept.
+  if (spellings_.size() >= maxFolders_) spellings_.clear();
+  spellings_[given] = stored;
+}
+
+void NameCache::ForgetSpelling(const std::string& given) { spellings_.erase(given); }

@@ -1,0 +1,75 @@
+// The memory behind a case-insensitive lookup on a case-sensitive file system: for each
+// folder read, its names folded to one case with the name as stored, and for folders
+// found in another spelling, that spelling. The OS layer does the reading and decides
+// when an index still describes its folder; this class only keeps what it was given, in
+// a bounded amount of memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+// What identifies a folder's state on disk: the same folder (device, inode) whose
+// last-write time has not moved holds the same names.
+struct FolderStamp {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+
+class NameCache {
+ public:
+  struct Folder {
+    FolderStamp stamp;
+    bool racy = false;        // read so soon after a change that a later one may not show
+    bool ambiguous = false;   // two names fold alike: a removal cannot be followed
+    bool stampStale = false;  // changed by us since the stamp was taken
+    uint64_t checkedIn = 0;   // when the folder was last seen to match (the layer's count)
+    std::unordered_map<std::string, std::string> names;  // folded -> as stored
+
+    // The stored name that matches name without regard to case, or nullptr.
+    const std::string* Find(const std::string& name) const;
+  };
+
+  // Keeps at most maxNames names and maxFolders folders; beyond either, the folders used
+  // least recently go first.
+  explicit NameCache(size_t maxNames = 1 << 20, size_t maxFolders = 1 << 16);
+
+  // The index of folder, or nullptr; a hit counts as a use.
+  Folder* Get(const std::string& folder);
+  // Stores the index of folder, replacing any, and returns it.
+  Folder& Put(const std::string& folder, Folder index);
+  void Drop(const std::string& folder);
+  void Clear();
+
+  // A name added to or removed from a cached folder, as the layer made the change. A
+  // removal from an ambiguous folder cannot tell which twin went: the folder is dropped
+  // and false returned (index is then gone).
+  void AddName(Folder& index, const std::string& name);
+  bool RemoveName(const std::string& folder, Folder& index, const std::string& name);
+
+  size_t FolderCount() const { return folders_.size(); }
+  size_t NameCount() const { return names_; }
+
+  // Folder paths as given -> as stored, for folders found in another spelling.
+  const std::string* Spelling(const std::string& given) const;
+  void RememberSpelling(const std::string& given, const std::string& stored);
+  void ForgetSpelling(const std::string& given);
+
+ private:
+  struct Entry {
+    Folder index;
+    std::list<std::string>::iterator use;  // its place in uses_
+  };
+  void Trim(const std::string& keep);
+
+  size_t maxNames_;
+  size_t maxFolders_;
+  size_t names_ = 0;
+  std::unordered_map<std::string, Entry> folders_;
+  std::list<std::string> uses_;  // most recently used first
+  std::unordered_map<std::string, std::string> spellings_;
+};
