@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Takes a picture of the window on a fresh copy of the demo game and writes it to
 # docs/screenshot.png. Builds nothing: give the program as the first argument, or build
-# it first into build/.
+# it first into build/. With "conflicts" as the third argument the picture shows the
+# conflict view of an active mod over the window (docs/conflicts.png); that needs xdotool.
 #
-#   scripts/screenshot.sh [path/to/korvane] [output.png]
+#   scripts/screenshot.sh [path/to/korvane] [output.png] [conflicts]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(realpath "${1:-$root/build/korvane}")
-output=$(realpath -m "${2:-$root/docs/screenshot.png}")
+view=${3:-}
+if [ "$view" = conflicts ]; then
+  output=$(realpath -m "${2:-$root/docs/conflicts.png}")
+  command -v xdotool >/dev/null || { echo "The conflict view needs xdotool." >&2; exit 1; }
+else
+  output=$(realpath -m "${2:-$root/docs/screenshot.png}")
+fi
 [ -x "$binary" ] || { echo "No program at $binary; build it first." >&2; exit 1; }
 mkdir -p "$(dirname "$output")"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$root/examples/demo-game" "$work/game"
+# The game folders opened lately stay out of the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 
 # Place the window inside the virtual screen; the design position would cut it off.
 ini="$work/game/MODS/JSGME.INI"
@@ -25,12 +34,16 @@ cli="$(dirname "$binary")/korvane-cli"
 if [ -x "$cli" ]; then
   (cd "$work/game" && "$cli" -y -q activate "HD Textures" "No Intro" &&
     "$cli" -q group save Graphics) >/dev/null || true
+  # Sky Overhaul replaces a texture of HD Textures: something for the conflict view.
+  if [ "$view" = conflicts ]; then
+    (cd "$work/game" && "$cli" -y -q activate "Sky Overhaul") >/dev/null || true
+  fi
 fi
 
 cat >"$work/shoot.sh" <<'SHOOT'
 #!/usr/bin/env bash
 set -euo pipefail
-binary=$1 game=$2 output=$3
+binary=$1 game=$2 output=$3 view=${4:-}
 cd "$game"
 "$binary" &
 pid=$!
@@ -52,10 +65,18 @@ if [ -z "$geometry" ]; then
   kill "$pid" 2>/dev/null || true
   exit 1
 fi
+if [ "$view" = conflicts ]; then
+  # Click the first activated mod (HD Textures), then Ctrl+K opens its conflict view.
+  x=${geometry#*+}; y=${x#*+}; x=${x%+*}
+  xdotool mousemove $((x + 8 + 1 + 487 + 5 + 60)) $((y + 8 + 1 + 34 + 7)) click 1
+  sleep 0.5
+  xdotool key ctrl+k
+  sleep 1.5
+fi
 xwd -root -silent | convert xwd:- -crop "$geometry" +repage "$output"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 SHOOT
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot.sh" "$binary" "$work/game" "$output"
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/shoot.sh" "$binary" "$work/game" "$output" "$view"
 echo "Wrote $output"

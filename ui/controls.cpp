@@ -46,6 +46,37 @@ QStringList ModListBox::Texts() const {
 void ModListBox::SetTexts(const QStringList& texts) {
   clear();
   addItems(texts);
+  ApplyFilter();
+}
+
+void ModListBox::SetFilter(const QString& filter) {
+  if (filter == filter_) return;
+  filter_ = filter;
+  ApplyFilter();
+}
+
+void ModListBox::ApplyFilter() {
+  for (int i = 0; i < count(); ++i) {
+    QListWidgetItem* it = item(i);
+    const bool shown = filter_.isEmpty() || it->text().contains(filter_, Qt::CaseInsensitive);
+    if (!shown) it->setSelected(false);
+    it->setHidden(!shown);
+  }
+  // The current item must be one the user can see, or keys would act on a hidden one.
+  if (currentItem() != nullptr && currentItem()->isHidden()) {
+    for (int i = 0; i < count(); ++i) {
+      if (!item(i)->isHidden()) {
+        setCurrentRow(i, QItemSelectionModel::NoUpdate);
+        return;
+      }
+    }
+    setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+  }
+}
+
+bool ModListBox::Chosen(int row) const {
+  const QListWidgetItem* it = item(row);
+  return it != nullptr && it->isSelected() && !it->isHidden();
 }
 
 // The right button leaves the selection alone; its release is the window's to handle.

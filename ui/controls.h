@@ -20,8 +20,13 @@ class ModListBox : public QListWidget {
   // Index of the existing item at a viewport position; -1 where there is none.
   int ItemIndexAt(QPoint viewportPos) const;
   QStringList Texts() const;
-  // Replaces all items; every selection is lost.
+  // Replaces all items; every selection is lost. The filter applies to the new items.
   void SetTexts(const QStringList& texts);
+  // Shows only the items whose text holds filter, case ignored (all for an empty one);
+  // an item that is hidden loses its selection.
+  void SetFilter(const QString& filter);
+  // Selected and shown: the items a command acts on.
+  bool Chosen(int row) const;
 
  signals:
   void MouseMoved(QPoint viewportPos);
@@ -34,6 +39,10 @@ class ModListBox : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+
+ private:
+  void ApplyFilter();
+  QString filter_;
 };
 
 class ClickLabel : public QLabel {

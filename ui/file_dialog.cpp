@@ -61,3 +61,27 @@ QString AskFolder(QWidget* parent) {
 }
 
 }  // namespace OpenDialog
+
+namespace {
+std::optional<QString> nextGamePath;
+QString lastGameStart;
+}  // namespace
+
+namespace GameDialog {
+
+void SetNextPath(const QString& path) { nextGamePath = path; }
+
+QString LastStartFolder() { return lastGameStart; }
+
+QString Ask(QWidget* parent, const QString& startFolder) {
+  lastGameStart = startFolder;
+  if (nextGamePath) {
+    QString answer = *nextGamePath;
+    nextGamePath.reset();
+    return answer;
+  }
+  return QFileDialog::getExistingDirectory(
+      parent, QStringLiteral("Choose the game folder (the folder the mods go into)"), startFolder);
+}
+
+}  // namespace GameDialog

@@ -29,3 +29,14 @@ QString AskArchive(QWidget* parent);
 QString AskFolder(QWidget* parent);
 
 }  // namespace OpenDialog
+
+// The game folder to work on, when the folder Korvane was started in is not one.
+namespace GameDialog {
+
+// The next Ask returns this path (empty: Cancel) without a dialog.
+void SetNextPath(const QString& path);
+// The folder the last Ask started in, for tests.
+QString LastStartFolder();
+QString Ask(QWidget* parent, const QString& startFolder);
+
+}  // namespace GameDialog

@@ -19,16 +19,18 @@
 #include "ui/anchors.h"
 #include "ui/controls.h"
 #include "ui/fonts.h"
+#include "ui/window_placement.h"
 
 namespace {
 
 // Design sizes of the containers, against which anchored distances are measured.
-constexpr QSize kFormClient(918, 603);
+constexpr QSize kFormClient(T_Zep::kDesignWidth, T_Zep::kDesignHeight);
 constexpr QSize kSidePanel(414, 423);
 constexpr QSize kMidPanel(67, 423);
 constexpr QSize kGroupsBar(900, 25);
 constexpr QSize kLogPanel(900, 131);
 constexpr int kSplitterHeight = 6;
+constexpr int kShowLogStrip = 22;
 constexpr int kGroupsBarHeight = 25;
 constexpr int kMidWidth = 67;
 
@@ -55,14 +57,18 @@ T_Zep::T_Zep(const std::string& gameFolder, QWidget* parent)
   setFont(TahomaFont(11));
   setAttribute(Qt::WA_AlwaysShowToolTips);
   resize(kFormClient);
-  move(711, 243);
   setMinimumSize(kMinOuterWidth, kMinOuterHeight);
   BuildControls();
   ConnectHandlers();
   SetUpKeyboard();
   SetUpAddMod();
   SetUpProgress();
+  SetUpSearch();
+  SetUpGames();
+  SetUpPlacement();
   FormCreate();
+  // Until the stored bounds are read (an unattended run reads none).
+  PlaceFirstStart();
 }
 
 T_Zep::~T_Zep() { FormDestroy(); }
@@ -222,6 +228,12 @@ void T_Zep::BuildLogPanel() {
   SB_LPClose->setFont(boldFont);
   low->Add(SB_LPClose, QRect(880, -1, 18, 21), Anchor::Top | Anchor::Right);
 
+  // The way back to a collapsed panel, shown only while it is collapsed.
+  SB_LPShow = MakeFlatButton(Panel1, QStringLiteral("SB_LPShow"), QStringLiteral("Show log"),
+                             QStringLiteral("Show the log panel"));
+  SB_LPShow->setFont(SegoeFont(11));
+  SB_LPShow->hide();
+
   LWin = new QPlainTextEdit(P_Low);
   LWin->setObjectName(QStringLiteral("LWin"));
   LWin->setReadOnly(true);
@@ -243,6 +255,7 @@ void T_Zep::BuildMenu() {
       {&RenameMod1, "RenameMod1", "Rename Mod"},
       {&DeleteMod1, "DeleteMod1", "Delete Mod"},
       {&ExploreMod1, "ExploreMod1", "Explore Mod"},
+      {&Conflicts1, "Conflicts1", "Conflicts..."},
   };
   for (const Item& item : items) {
     *item.action = PopupMenu1->addAction(QString::fromLatin1(item.caption));
@@ -274,17 +287,18 @@ void T_Zep::ConnectHandlers() {
   connect(RenameMod1, &QAction::triggered, this, &T_Zep::RenameMod1Click);
   connect(DeleteMod1, &QAction::triggered, this, &T_Zep::DeleteMod1Click);
   connect(ExploreMod1, &QAction::triggered, this, &T_Zep::ExploreMod1Click);
+  connect(Conflicts1, &QAction::triggered, this,
+          [this] { ShowModConflicts(CurrentMenuMod()); });
   connect(LWFile, &QLineEdit::textChanged, this, &T_Zep::LWFileChange);
   connect(Bt_LPath, &QToolButton::clicked, this, &T_Zep::Bt_LPathClick);
   connect(SB_LPClose, &QToolButton::clicked, this, &T_Zep::SB_LPCloseClick);
+  connect(SB_LPShow, &QToolButton::clicked, this, &T_Zep::ShowLogClick);
   connect(VSplit, &SplitterBar::DragStarted, this, &T_Zep::VSplitDragStarted);
   connect(VSplit, &SplitterBar::Dragged, this, &T_Zep::VSplitDragged);
   connect(VSplit, &SplitterBar::Moved, this, &T_Zep::VSplitMoved);
 }
 
 // Layout ----------------------------------------------------------------------------------
-
-QRect T_Zep::OuterBounds() const { return frameGeometry(); }
 
 void T_Zep::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -294,6 +308,7 @@ void T_Zep::resizeEvent(QResizeEvent* event) {
   formAnchors_->Apply();
   FormResize();
 }
+
 
 bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
   if (LB_DMods != nullptr && watched == LB_DMods->viewport() && HandleDrop(event)) return true;
@@ -306,10 +321,10 @@ bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
 
 void T_Zep::FormResize() { SetLowMax(OuterBounds().height() - 380); }
 
+// A small window shows less of the panel, but an open panel keeps a few lines and gets
+// back the height asked for when the window grows again.
 void T_Zep::SetLowMax(int maxHeight) {
-  // A maximum of 0 would mean no limit at all.
-  lowMax_ = maxHeight > 0 ? maxHeight : 10;
-  if (lowHeight_ > lowMax_) lowHeight_ = std::max(kLowMinHeight, lowMax_);
+  lowMax_ = std::max(maxHeight, kLowSnapHeight);
   LayoutPanel1();
 }
 
@@ -318,19 +333,33 @@ void T_Zep::SetLowHeight(int height) {
   LayoutPanel1();
 }
 
+int T_Zep::LowHeight() const {
+  return lowHeight_ <= kLowMinHeight ? kLowMinHeight : std::min(lowHeight_, lowMax_);
+}
+
 // Panel1 holds the main part, the splitter directly above the log panel, and the log
 // panel at the bottom.
 void T_Zep::LayoutPanel1() {
   if (P_Low == nullptr || lowAnchors_ == nullptr || barAnchors_ == nullptr) return;
   const QRect r = Panel1->contentsRect();
-  int low = lowHeight_;
+  int low = LowHeight();
   // The main part keeps its minimum height while the window is too small for both.
   const int room = r.height() - kSplitterHeight - kMainMinHeight;
   if (low > room) low = std::max(kLowMinHeight, room);
   const int lowTop = r.y() + r.height() - low;
   P_Low->setGeometry(r.x(), lowTop, r.width(), low);
   VSplit->setGeometry(r.x(), lowTop - kSplitterHeight, r.width(), kSplitterHeight);
-  P_Main->setGeometry(r.x(), r.y(), r.width(), std::max(0, lowTop - kSplitterHeight - r.y()));
+  // A collapsed panel leaves a strip above the bar with the button that opens it again.
+  const bool collapsed = lowHeight_ <= kLowMinHeight;
+  const int strip = collapsed ? kShowLogStrip : 0;
+  if (SB_LPShow != nullptr) {
+    const QSize button = SB_LPShow->sizeHint().expandedTo(QSize(70, kShowLogStrip - 2));
+    SB_LPShow->setGeometry(r.right() - 6 - button.width(), lowTop - kSplitterHeight - strip + 1,
+                           button.width(), kShowLogStrip - 2);
+    SB_LPShow->setVisible(collapsed);
+  }
+  P_Main->setGeometry(r.x(), r.y(), r.width(),
+                      std::max(0, lowTop - kSplitterHeight - strip - r.y()));
   lowAnchors_->Apply();
   P_MainResize();
 }
@@ -350,7 +379,7 @@ void T_Zep::P_MainResize() {
   }
 }
 
-void T_Zep::VSplitDragStarted() { dragStartHeight_ = lowHeight_; }
+void T_Zep::VSplitDragStarted() { dragStartHeight_ = LowHeight(); }
 
 void T_Zep::VSplitDragged(int deltaY) {
   const int room = Panel1->contentsRect().height() - kSplitterHeight - kMainMinHeight;
@@ -362,25 +391,14 @@ void T_Zep::VSplitMoved() {
   if (lowHeight_ > kLowMinHeight && lowHeight_ < kLowSnapHeight) SetLowHeight(kLowSnapHeight);
 }
 
+// The minimum outer size, or less on a screen too small for it.
 void T_Zep::UpdateMinimumSize() {
-  const QSize frame = frameGeometry().size() - size();
-  setMinimumSize(std::max(0, kMinOuterWidth - frame.width()),
-                 std::max(0, kMinOuterHeight - frame.height()));
-}
-
-void T_Zep::SetOuterWidth(int width) {
-  UpdateMinimumSize();
-  const int frame = frameGeometry().width() - this->width();
-  resize(std::max(width, kMinOuterWidth) - frame, height());
-}
-
-void T_Zep::SetOuterHeight(int height) {
-  UpdateMinimumSize();
-  const int frame = frameGeometry().height() - this->height();
-  const int outer = std::max(height, kMinOuterHeight);
-  resize(width(), outer - frame);
-  // The limit follows the height asked for even before the resize event arrives.
-  SetLowMax(outer - 380);
+  const QMargins frame = FrameMargins();
+  QSize outer(kMinOuterWidth, kMinOuterHeight);
+  const QRect home = Placement::PrimaryAvailable();
+  if (!home.isEmpty()) outer = outer.boundedTo(home.size());
+  setMinimumSize(std::max(0, outer.width() - frame.left() - frame.right()),
+                 std::max(0, outer.height() - frame.top() - frame.bottom()));
 }
 
 void T_Zep::showEvent(QShowEvent* event) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 
 class QCheckBox;
 class QProgressBar;
+class QTimer;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -51,28 +54,43 @@ class T_Zep : public QWidget {
   const std::string& GameFolder() const { return gameFolder_; }
   TModsHandler& Handler() { return *ModsHandler; }
 
+  // A second start for this game: the window comes back from the task bar and to the front.
+  void BringToFront();
+
   void RefreshLists(bool rescan, bool resort);
   void SetBusy(bool busy);
   void Log(const std::string& s);
   void LogC(const std::string& s);
   void Settings(bool save);
 
-  // The log panel's height and its limits.
-  int LowHeight() const { return lowHeight_; }
+  // The log panel's height as shown, and its limits. The height asked for is kept while
+  // a smaller window shows less, so that the panel comes back when the window grows.
+  int LowHeight() const;
   int LowMaxHeight() const { return lowMax_; }
   void SetLowHeight(int height);
+
+  // Opening another game folder: by default a window of its own, in a new process; tests
+  // put their own in its place.
+  void SetGameOpener(std::function<void(const QString&)> opener) { gameOpener_ = std::move(opener); }
 
   // Long work: the bar over the log-file field, with Cancel.
   void ShowProgress(const std::string& what, int64_t done, int64_t total);
   bool cancelRequested_ = false;
 
-  // Outer window bounds (frame included), as stored in the settings.
+  // Outer window bounds (frame included), as stored in the settings. While the desktop
+  // has not yet told the frame, the bounds the window is being placed at.
   QRect OuterBounds() const;
+  // Places the window at outer bounds, brought into view on the screens there are.
+  void PlaceOuter(const QRect& outer);
+  // The first start's place: the design size, centred on the primary screen.
+  void PlaceFirstStart();
 
+  static constexpr int kDesignWidth = 918;  // the client area at the first start
+  static constexpr int kDesignHeight = 603;
   static constexpr int kMinOuterWidth = 640;
   static constexpr int kMinOuterHeight = 420;
   static constexpr int kLowMinHeight = 2;
-  static constexpr int kLowSnapHeight = 65;
+  static constexpr int kLowSnapHeight = 65;  // also the least an open log panel shows
   static constexpr int kMainMinHeight = 300;
 
  protected:
@@ -98,6 +116,13 @@ class T_Zep : public QWidget {
   void SetUpKeyboard();  // main_window_keys.cpp
   void SetUpAddMod();    // main_window_add.cpp
   void SetUpProgress();  // main_window_progress.cpp
+  void SetUpSearch();    // main_window_search.cpp
+  void SetUpPlacement();  // main_window_placement.cpp
+  void SetUpGames();      // main_window_games.cpp
+  void FillGameMenu();
+  void OpenGame(const QString& folder);
+  void ModConflictsClick();  // main_window_search.cpp
+  void ShowModConflicts(const std::string& mod);
   void EndProgress();
   void AddModFrom(const std::string& source);
   bool HandleDrop(QEvent* event);
@@ -107,9 +132,13 @@ class T_Zep : public QWidget {
   void LayoutPanel1();
   void P_MainResize();
   void SetLowMax(int maxHeight);
-  void SetOuterWidth(int width);
-  void SetOuterHeight(int height);
   void UpdateMinimumSize();
+  // The frame the desktop draws: known once the window is on screen; until then the one
+  // it drew last time.
+  QMargins FrameMargins() const;
+  bool FrameKnown() const;
+  void SettleFrame(bool giveUp);
+  void ShowLogClick();
   void VSplitDragStarted();
   void VSplitDragged(int deltaY);
   void VSplitMoved();
@@ -135,7 +164,6 @@ class T_Zep : public QWidget {
 
   // Groups bar.
   std::string GroupText() const;
-  std::string GroupKey() const;
   bool GroupExists() const;
   void RunGroupCommand(bool busy, bool rescan, const std::function<void(const std::string&)>& op);
   void SB_GrLoadClick();
@@ -187,8 +215,17 @@ class T_Zep : public QWidget {
   AnchorSet* barAnchors_ = nullptr;
   AnchorSet* lowAnchors_ = nullptr;
 
-  int lowHeight_ = 131;
+  int lowHeight_ = 131;  // asked for; kLowMinHeight: collapsed
   int lowMax_ = 200;
+  int lowBeforeCollapse_ = 131;
+  // Bounds asked for while the frame is not yet known, and whether they are the first
+  // start's (which are centred again once the frame is known).
+  std::optional<QRect> pendingOuter_;
+  bool pendingFirstStart_ = false;
+  int frameChecks_ = 0;
+  QRect placedInner_;  // the geometry the bounds asked for were placed at
+  QMargins frameEstimate_;
+  QTimer* frameTimer_ = nullptr;
   int dragStartHeight_ = 0;
 
   QFrame* Panel1 = nullptr;
@@ -222,11 +259,17 @@ class T_Zep : public QWidget {
   QLineEdit* LWFile = nullptr;
   QToolButton* Bt_LPath = nullptr;
   QToolButton* SB_LPClose = nullptr;
+  QToolButton* SB_LPShow = nullptr;
   QPlainTextEdit* LWin = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* Options1 = nullptr;
   QAction* RenameMod1 = nullptr;
   QAction* DeleteMod1 = nullptr;
   QAction* ExploreMod1 = nullptr;
+  QAction* Conflicts1 = nullptr;
+  QLineEdit* ED_Search = nullptr;
+  QToolButton* SB_Game = nullptr;
+  QMenu* GameMenu = nullptr;
+  std::function<void(const QString&)> gameOpener_;
   TOptForm* OptFormOwned = nullptr;
 };

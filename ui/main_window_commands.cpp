@@ -122,7 +122,7 @@ void T_Zep::BT1Click() {
   const auto error = Operate([this] {
     const int count = LB_DMods->count();
     for (int i = 0; i < count; ++i) {
-      if (!LB_DMods->item(i)->isSelected()) continue;
+      if (!LB_DMods->Chosen(i)) continue;
       // A negative result is a conflict warning the user declined: show what conflicts.
       const std::string fn = LB_DMods->item(i)->text().toStdString();
       if (ModsHandler->ModInstall(fn) < 0) {
@@ -143,7 +143,7 @@ void T_Zep::BT2Click() {
   const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = count - 1; i >= 0; --i) {
-      if (!LB_AMods->item(i)->isSelected()) continue;
+      if (!LB_AMods->Chosen(i)) continue;
       const std::string fn = LB_AMods->item(i)->text().toStdString();
       if (ModsHandler->ModRemove(fn) < 0) {
         Log(fn + " was not deactivated: the mods activated over its files go first.");
@@ -162,7 +162,7 @@ void T_Zep::SB4Click() {
   const auto error = Operate([this] {
     const int count = LB_AMods->count();
     for (int i = 0; i < count; ++i) {
-      if (!LB_AMods->item(i)->isSelected()) continue;
+      if (!LB_AMods->Chosen(i)) continue;
       const std::string fn = LB_AMods->item(i)->text().toStdString();
       const int32_t index = ModsHandler->FindMod(fn);
       if (index >= 0 && (ModsHandler->AllMods[index].Flags & ModFlag::AnyUpdate) == 0) {

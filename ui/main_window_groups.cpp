@@ -3,27 +3,12 @@
 #include <QComboBox>
 #include <algorithm>
 
-#include "engine/group_value.h"
 #include "engine/mods_handler.h"
-#include "engine/quoting.h"
-#include "support/ini_file.h"
-#include "support/paths.h"
 #include "support/prompts.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 
-namespace {
-const std::string kGroupsSection = "ZEPH GROUPS";
-}  // namespace
-
 std::string T_Zep::GroupText() const { return CB_Groups->currentText().toStdString(); }
-
-// The settings key of the typed group: "=" cannot stand in a key.
-std::string T_Zep::GroupKey() const {
-  std::string key = GroupText();
-  std::replace(key.begin(), key.end(), '=', '-');
-  return key;
-}
 
 void T_Zep::RunGroupCommand(bool busy, bool rescan,
                             const std::function<void(const std::string&)>& op) {
@@ -82,37 +67,27 @@ void T_Zep::SB_GrSaveClick() {
 }
 
 bool T_Zep::GroupExists() const {
-  const std::string key = FoldCase(GroupKey());
-  TStringList groups;
-  if (Attempt([&] { ModsHandler->GroupList(groups); })) return false;
-  return std::any_of(groups.begin(), groups.end(),
-                     [&](const std::string& group) { return FoldCase(group) == key; });
+  bool exists = false;
+  TStringList members;
+  if (Attempt([&] { exists = GroupMembers(*ModsHandler, GroupText(), members); })) return false;
+  return exists;
 }
 
 // "Save Sel.": the selected activated mods, top to bottom, become the group; with none
 // selected the group is deleted after the user agrees.
 void T_Zep::SB_GrSelSaveClick() {
-  const std::string key = GroupKey();
-  if (key.empty()) return;
-  std::string value;
+  const std::string name = GroupText();
+  if (name.empty()) return;
+  TStringList members;
   for (int i = 0; i < LB_AMods->count(); ++i) {
-    if (!LB_AMods->item(i)->isSelected()) continue;
-    if (!value.empty()) value += ",";
-    value += QuoteName(LB_AMods->item(i)->text().toStdString());
+    if (LB_AMods->Chosen(i)) members.push_back(LB_AMods->item(i)->text().toStdString());
   }
-  if (value.empty() && !ConfirmStop("Delete Group \"" + key + "\" ?", "Warning")) return;
-  const auto error = Operate([&] {
-    TIniFile ini(ModsIniFile);
-    if (!value.empty()) {
-      ini.WriteString(kGroupsSection, key, value);
-    } else {
-      ini.DeleteKey(kGroupsSection, key);
-    }
-    ini.Release();
-  });
+  const std::string key = GroupKey(name);
+  if (members.empty() && !ConfirmStop("Delete Group \"" + key + "\" ?", "Warning")) return;
+  const auto error = Operate([&] { StoreGroup(*ModsHandler, name, members); });
   ShowError(error);
   if (!error) {
-    const size_t count = value.empty() ? 0 : ParseGroupValue(value).size();
+    const size_t count = members.size();
     Log(count == 0 ? "Group \"" + key + "\" deleted."
                    : "Group \"" + key + "\" saved with " + std::to_string(count) +
                          (count == 1 ? " mod." : " mods."));
@@ -120,21 +95,19 @@ void T_Zep::SB_GrSelSaveClick() {
   RefreshLists(false, false);
 }
 
-// "Mod Groups:": selects in both lists every mod whose quoted name stands in the group's
-// stored value. Nothing is refilled, so the selection is there for the next command.
+// "Mod Groups:": selects in both lists every mod that is a member of the group, by the
+// same exact name the group commands look mods up with. Nothing is refilled, so the
+// selection is there for the next command.
 void T_Zep::SB_GrShowClick() {
-  const std::string key = GroupKey();
-  if (key.empty()) return;
-  std::string value;
-  const auto error = Operate([&] {
-    TIniFile ini(ModsIniFile);
-    value = ini.ReadString(kGroupsSection, key, "");
-  });
+  const std::string name = GroupText();
+  if (name.empty()) return;
+  TStringList members;
+  const auto error = Attempt([&] { GroupMembers(*ModsHandler, name, members); });
   ShowError(error);
   for (ModListBox* list : {LB_AMods, LB_DMods}) {
     for (int i = 0; i < list->count(); ++i) {
-      const std::string quoted = QuoteName(list->item(i)->text().toStdString());
-      list->item(i)->setSelected(value.find(quoted) != std::string::npos);
+      const std::string mod = list->item(i)->text().toStdString();
+      list->item(i)->setSelected(std::find(members.begin(), members.end(), mod) != members.end());
     }
     list->update();
   }

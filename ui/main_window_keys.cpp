@@ -54,7 +54,9 @@ void T_Zep::SetUpKeyboard() {
   Name(SB_GrSelSave, "Save the selected activated mods as the group",
        "Stores the selected activated mods as the group named beside it.");
   Name(Bt_LPath, "Choose the log file", "Chooses the file the log is copied to.");
-  Name(SB_LPClose, "Hide the log panel", "Collapses the log panel; drag the bar above it back.");
+  Name(SB_LPClose, "Hide the log panel",
+       "Collapses the log panel; \"Show log\" or dragging the bar above it opens it again.");
+  Name(SB_LPShow, "Show the log panel", "Opens the collapsed log panel again.");
   Name(LB_DMods, "Available mods",
        "Enter activates the selected mods; the menu key opens the mod menu.");
   Name(LB_AMods, "Activated mods",
@@ -93,14 +95,14 @@ void T_Zep::SetUpKeyboard() {
   const QList<QWidget*> order = {
       LB_DMods,     SB_NewMod, SB_AddMod, SB1,       SB2,        SB4,      SB3,      SB_Quit,
       LB_AMods,     SB_GrShow, CB_Groups, SB_GrLoad, SB_GrAdd,   SB_GrDel, SB_GrUpd, SB_GrSave,
-      SB_GrSelSave, Ck_FLog,   LWFile,    Bt_LPath,  SB_LPClose, LWin};
+      SB_GrSelSave, SB_LPShow, Ck_FLog,   LWFile,    Bt_LPath,  SB_LPClose, LWin};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 // The mod menu for the current mod of a list, below that mod, as the menu key opens it.
 void T_Zep::OpenModMenu(ModListBox* list) {
   QListWidgetItem* item = list->currentItem();
-  if (item == nullptr) return;
+  if (item == nullptr || item->isHidden()) return;
   if (!item->isSelected()) {
     list->clearSelection();
     item->setSelected(true);

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
+#include <algorithm>
 
 #include "support/log_book.h"
 #include "support/start_values.h"
@@ -49,4 +51,14 @@ void T_Zep::Bt_LPathClick() {
   if (!chosen.isEmpty()) LWFile->setText(chosen);
 }
 
-void T_Zep::SB_LPCloseClick() { SetLowHeight(kLowMinHeight); }
+void T_Zep::SB_LPCloseClick() {
+  if (lowHeight_ > kLowMinHeight) lowBeforeCollapse_ = lowHeight_;
+  SetLowHeight(kLowMinHeight);
+}
+
+// "Show log": the panel opens at the height it had before "X", a few lines at least.
+void T_Zep::ShowLogClick() {
+  const bool hadFocus = SB_LPShow->hasFocus();
+  SetLowHeight(std::max(lowBeforeCollapse_, kLowSnapHeight));
+  if (hadFocus) SB_LPClose->setFocus();
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLocalSocket>
 
+#include "ui/user_settings.h"
+
 namespace {
 
 constexpr char kRaiseRequest[] = "raise\n";
@@ -25,6 +27,10 @@ QString SingleInstance::ServerName(const QString& classKey) {
   key += QDir::homePath().toUtf8();
   const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
   return QStringLiteral("korvane-") + QString::fromLatin1(hash.left(32));
+}
+
+QString SingleInstance::GameKey(const QString& classKey, const QString& gameFolder) {
+  return classKey + QLatin1Char('\n') + UserSettings::CanonicalFolder(gameFolder);
 }
 
 bool SingleInstance::RaiseRunning(int timeoutMs) {

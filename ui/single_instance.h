@@ -1,6 +1,7 @@
-// One running window per desktop session. The first start listens on a local socket
-// whose name is made from the window's class name, the user and the session; a second
-// start that reaches it asks it to come to the front and ends.
+// One running window per game folder and desktop session. The first start listens on a
+// local socket whose name is made from the window's class name, the game folder, the user
+// and the session; a second start for the same game that reaches it asks it to come to
+// the front and ends. A start for another game has a socket of its own.
 #pragma once
 
 #include <QLocalServer>
@@ -14,6 +15,8 @@ class SingleInstance : public QObject {
 
   // The socket name for classKey in this user's desktop session.
   static QString ServerName(const QString& classKey);
+  // The key of one game's window: the class name and the game folder's canonical form.
+  static QString GameKey(const QString& classKey, const QString& gameFolder);
 
   // True when a running instance was found and asked to raise its window.
   bool RaiseRunning(int timeoutMs = 2000);

@@ -3,6 +3,7 @@
 // run of the switch U, and writing the window settings at the end.
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/paths.h"
@@ -44,18 +45,20 @@ bool T_Zep::FindModsFolder() {
   int result = init("");
   while (result == -1) {
     std::string name;
-    GetValidName("Create Mods Root Folder", "Enter MODS Folder Name", "MODS", name);
+    // The question names the game folder: it may be one the user has just picked.
+    GetValidName("Create Mods Root Folder",
+                 "Enter MODS Folder Name, to be made in the game folder " + gameFolder_,
+                 Settings::DefaultModsFolder, name);
     if (name.empty()) return false;
-    ForceDirectories(gameFolder_ + name + PathDelim);
-    if (SameTextAscii(name, "MODS")) {
-      // The default name is not stored, so the game's JSGME.INI stays as it was...
-      result = init("");
-      // ...unless that file names another folder that is missing: then the folder just
-      // made must be named there, or the user would be asked again and again.
-      if (result == -1 && DirectoryExists(gameFolder_ + name)) result = init(name);
-    } else {
-      result = init(name);
+    std::string why;
+    const auto error =
+        Attempt([&] { result = CreateModsFolder(*ModsHandler, gameFolder_, name, why); });
+    if (error) {
+      ShowError(error);
+      return false;
     }
+    // The folder could not be made or bound: the reason, then the question again.
+    if (result == -1 && !why.empty()) ErrorBox(why);
   }
   return result >= 0;
 }

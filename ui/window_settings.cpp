@@ -1,21 +1,23 @@
-// The window's own settings, kept in the mods folder's JSGME.INI beside the engine's
+// The window's own settings, kept in the mods folder's settings file beside the engine's
 // options: position and outer size, the log panel's height, the log file, and the group
 // last typed.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "engine/mods_handler.h"
+#include "engine/settings_names.h"
 #include "support/ini_file.h"
 #include "ui/main_window.h"
 
 namespace {
-const std::string kSection = "ZEPH OPTIONS";
+const std::string kSection = Settings::OptionsSection;
 }  // namespace
 
 void T_Zep::Settings(bool save) {
   const auto error = Attempt([&] {
-    TIniFile ini(ModsIniFile);
+    TIniFile ini(ModsHandler->SettingsFile);
     if (save) {
       const QRect outer = OuterBounds();
       ini.WriteString(kSection, "Logfile", LWFile->text().toStdString());
@@ -29,16 +31,23 @@ void T_Zep::Settings(bool save) {
       ini.Release();
       return;
     }
-    // Each default is the value the window has just before that step.
     LWFile->setText(QString::fromStdString(ini.ReadString(kSection, "Logfile", "")));
     Ck_FLog->setChecked(ini.ReadBool(kSection, "Log to file", false));
-    QRect outer = OuterBounds();
-    move(outer.left(), ini.ReadInteger(kSection, "Win Top", outer.top()));
-    outer = OuterBounds();
-    move(ini.ReadInteger(kSection, "Win Left", outer.left()), outer.top());
-    SetOuterWidth(ini.ReadInteger(kSection, "Win Width", OuterBounds().width()));
-    SetOuterHeight(ini.ReadInteger(kSection, "Win Height", OuterBounds().height()));
-    SetLowHeight(ini.ReadInteger(kSection, "Win Split", lowHeight_));
+    // A bound that is missing or no number keeps the first start's value.
+    const QRect first = OuterBounds();
+    bool stored = false;
+    for (const char* key : {"Win Top", "Win Left", "Win Width", "Win Height"}) {
+      stored = stored || ini.ValueExists(kSection, key);
+    }
+    if (stored) {
+      PlaceOuter(QRect(ini.ReadInteger(kSection, "Win Left", first.left()),
+                       ini.ReadInteger(kSection, "Win Top", first.top()),
+                       ini.ReadInteger(kSection, "Win Width", first.width()),
+                       ini.ReadInteger(kSection, "Win Height", first.height())));
+    }
+    // An open panel shows a few lines at least; 2 (or less) is the collapsed panel.
+    const int split = ini.ReadInteger(kSection, "Win Split", lowHeight_);
+    SetLowHeight(split <= kLowMinHeight ? kLowMinHeight : std::max(split, kLowSnapHeight));
     CB_Groups->setEditText(QString::fromStdString(ini.ReadString(kSection, "Last Group", "")));
   });
   ShowError(error);

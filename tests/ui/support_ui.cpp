@@ -1,6 +1,13 @@
 #include "tests/ui/support_ui.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
@@ -127,3 +134,37 @@ QPoint ItemCenter(const QListWidget* list, const QString& text) {
 }
 
 QString LogText(QWidget* root) { return Find<QPlainTextEdit>(root, "LWin")->toPlainText(); }
+
+void UseOffscreenScreens(const QList<QRect>& screens) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return;
+  static QTemporaryDir folder;
+  QJsonArray list;
+  int n = 0;
+  for (const QRect& screen : screens) {
+    list.append(QJsonObject{{"name", QStringLiteral("Screen%1").arg(++n)},
+                            {"x", screen.x()},
+                            {"y", screen.y()},
+                            {"width", screen.width()},
+                            {"height", screen.height()},
+                            {"logicalDpi", 96},
+                            {"logicalBaseDpi", 96},
+                            {"dpr", 1}});
+  }
+  const QJsonObject config{{"synchronousWindowSystemEvents", false},
+                           {"windowFrameMargins", true},
+                           {"screens", list}};
+  const QString path = folder.filePath(QStringLiteral("screens.json"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) qFatal("Cannot write %s", qPrintable(path));
+  file.write(QJsonDocument(config).toJson());
+  file.close();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
+
+void UseTestUserSettings() {
+  static QTemporaryDir folder;
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, folder.path());
+  }
+}

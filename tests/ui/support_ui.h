@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -68,12 +70,21 @@ void Select(QListWidget* list, const QStringList& names);
 QPoint ItemCenter(const QListWidget* list, const QString& text);
 QString LogText(QWidget* root);
 
-// Runs the tests of Class with the offscreen platform unless another one was chosen.
-#define KORVANE_UI_TEST_MAIN(Class)                                                              \
-  int main(int argc, char** argv) {                                                              \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-    QApplication app(argc, argv);                                                                \
-    QTEST_SET_MAIN_SOURCE_PATH                                                                   \
-    Class test;                                                                                  \
-    return QTest::qExec(&test, argc, argv);                                                      \
+// The offscreen platform with the given screens (x, y, width, height each, the first the
+// primary one), unless another platform was chosen. Before the application is made.
+void UseOffscreenScreens(const QList<QRect>& screens);
+// The per-user settings (recent game folders, ...) in a temporary folder of this test
+// run, never in the user's own. After the application is made.
+void UseTestUserSettings();
+
+// Runs the tests of Class on one offscreen screen of 1280x800 unless another platform was
+// chosen.
+#define KORVANE_UI_TEST_MAIN(Class)                 \
+  int main(int argc, char** argv) {                 \
+    UseOffscreenScreens({QRect(0, 0, 1280, 800)}); \
+    QApplication app(argc, argv);                   \
+    UseTestUserSettings();                          \
+    QTEST_SET_MAIN_SOURCE_PATH                      \
+    Class test;                                     \
+    return QTest::qExec(&test, argc, argv);         \
   }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <cstring>
 
 #include "engine/mods_handler.h"
 #include "fixtures/faulty_os.h"
@@ -211,6 +212,9 @@ class CommandsTest : public QObject {
 
     QVERIFY(!prompts.asked.empty());
     QVERIFY2(prompts.asked.front().rfind("error: ", 0) == 0, prompts.asked.front().c_str());
+    // The message names the system's reason.
+    QVERIFY2(prompts.asked.front().find(std::strerror(EACCES)) != std::string::npos,
+             prompts.asked.front().c_str());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(Find<QPlainTextEdit>(w.get(), "LWin")->updatesEnabled());
     QVERIFY(SelectedTexts(List(w.get(), "LB_DMods")).isEmpty());

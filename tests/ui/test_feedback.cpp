@@ -2,8 +2,10 @@
 // before it would delete a group.
 #include <QComboBox>
 #include <QtTest>
+#include <algorithm>
 
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "fixtures/scripted_prompts.h"
 #include "support/start_values.h"
 #include "tests/ui/support_ui.h"
@@ -98,6 +100,27 @@ class FeedbackTest : public QObject {
     prompts.inputs = {"plain"};
     Click(w.get(), "SB_NewMod");
     QVERIFY(prompts.asked.back().find("already exists") != std::string::npos);
+  }
+
+  // A name the engine refuses gets the engine's reason, the one korvane-cli prints.
+  void badModNameGetsTheEnginesReason_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("forbidden character") << "a:b";
+    QTest::newRow("device name") << "CON.txt";
+    QTest::newRow("trailing dot") << "name.";
+  }
+  void badModNameGetsTheEnginesReason() {
+    QFETCH(QString, typed);
+    std::string why;
+    QVERIFY(CheckFolderName(typed.toStdString(), why).empty());
+    UiGame g;
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    prompts.inputs = {typed.toStdString()};
+    Click(w.get(), "SB_NewMod");
+    QVERIFY(std::find(prompts.asked.begin(), prompts.asked.end(), "error: " + why) !=
+            prompts.asked.end());
+    QVERIFY(Texts(List(w.get(), "LB_DMods")).isEmpty());
   }
 };
 

@@ -170,11 +170,12 @@ class GroupsTest : public QObject {
     QVERIFY(LogText(w.get()).contains("Activating: Gamma"));  // the log is kept
   }
 
-  void showSelectsTheQuotedMembersInBothLists() {
+  // The members the group commands act on: beta stands bare in the value, as a hand edit
+  // leaves it, and "-->" would load it, so it is selected too; "Alpha 2" is no member.
+  void showSelectsTheMembersInBothLists() {
     UiGame g;
     AddThreeMods(g);
     g.AddMod("Alpha 2", {{"data/d.txt", "D"}});
-    // beta stands bare in the value, so it is not a member that can be selected.
     g.WriteModsIni("[ZEPH GROUPS]\r\nMy-Set=\"Alpha\",\"Gamma\",beta\r\n\r\n");
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
@@ -182,7 +183,7 @@ class GroupsTest : public QObject {
     Select(List(w.get(), "LB_DMods"), {"Alpha 2"});
     TypeGroup(w.get(), "My=Set");
     Click(w.get(), "SB_GrShow");
-    QCOMPARE(SelectedTexts(List(w.get(), "LB_AMods")), QStringList({"Alpha"}));
+    QCOMPARE(SelectedTexts(List(w.get(), "LB_AMods")), QStringList({"Alpha", "beta"}));
     QCOMPARE(SelectedTexts(List(w.get(), "LB_DMods")), QStringList({"Gamma"}));
 
     // The selection is there for the next command.

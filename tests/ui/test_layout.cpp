@@ -1,5 +1,6 @@
 // The layout rules: equal list widths, the log panel's limits, the splitter's snap after
 // a drag and the "X" that collapses the log panel.
+#include <QToolButton>
 #include <QtTest>
 
 #include "fixtures/scripted_prompts.h"
@@ -83,11 +84,72 @@ class LayoutTest : public QObject {
     QCOMPARE(g.ModsIniValue("ZEPH OPTIONS", "Win Split"), std::string("2"));
   }
 
+  // "X" leaves a visible way back: "Show log", with the mouse or the keyboard, opens the
+  // panel at the height it had, also after a start with a collapsed panel.
+  void showLogOpensTheCollapsedPanel_data() {
+    QTest::addColumn<int>("before");  // 0: the panel was stored collapsed
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("mouse") << 180 << false << 180;
+    QTest::newRow("keyboard") << 90 << true << 90;
+    QTest::newRow("stored collapsed") << 0 << false << 131;
+  }
+  void showLogOpensTheCollapsedPanel() {
+    QFETCH(int, before);
+    QFETCH(bool, keyboard);
+    QFETCH(int, expected);
+    UiGame g;
+    if (before == 0) g.WriteModsIni("[ZEPH OPTIONS]\r\nWin Split=2\r\n");
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    auto* show = Find<QToolButton>(w.get(), "SB_LPShow");
+    if (before != 0) {
+      QVERIFY(!show->isVisible());
+      w->SetLowHeight(before);
+      Click(w.get(), "SB_LPClose");
+    }
+    QCOMPARE(w->LowHeight(), 2);
+    QVERIFY(show->isVisible());
+    // Inside the window, clear of the lists and the groups bar.
+    QVERIFY(w->rect().contains(QRect(show->mapTo(w.get(), QPoint(0, 0)), show->size())));
+    QVERIFY(Find<QWidget>(w.get(), "P_Main")->geometry().bottom() <
+            show->geometry().top());
+    if (keyboard) {
+      w->activateWindow();
+      show->setFocus();
+      QTest::keyClick(show, Qt::Key_Space);
+    } else {
+      QTest::mouseClick(show, Qt::LeftButton);
+    }
+    QCOMPARE(w->LowHeight(), expected);
+    QCOMPARE(Find<QWidget>(w.get(), "P_Low")->height(), expected);
+    QVERIFY(!show->isVisible());
+  }
+
+  // A small window shows less of the panel, never less than a few lines, and the panel
+  // gets its height back when the window grows again.
+  void shrinkingTheWindowDoesNotShrinkThePanelForGood() {
+    UiGame g;
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    ResizeOuter(w.get(), 918, 700);
+    w->SetLowHeight(250);
+    ResizeOuter(w.get(), 918, 420);
+    QCOMPARE(w->LowHeight(), 65);
+    QCOMPARE(Find<QWidget>(w.get(), "P_Low")->height(), 65);
+    QVERIFY(Find<QWidget>(w.get(), "LWin")->height() >= 20);  // a line of the log at least
+    ResizeOuter(w.get(), 918, 700);
+    QCOMPARE(w->LowHeight(), 250);
+    w.reset();
+    QCOMPARE(g.ModsIniValue("ZEPH OPTIONS", "Win Split"), std::string("250"));
+  }
+
   void logPanelMaximumFollowsTheWindowHeight_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("panel");
-    QTest::newRow("minimum window") << 420 << 40 << 40;
+    // An open panel keeps a few lines (65) even where the rule would give 40.
+    QTest::newRow("minimum window") << 420 << 65 << 65;
     QTest::newRow("tall window") << 700 << 320 << 131;
   }
   void logPanelMaximumFollowsTheWindowHeight() {

@@ -56,7 +56,8 @@ class MenuTest : public QObject {
     QCOMPARE(list->currentItem()->text(), QString("beta"));
     QStringList captions;
     for (QAction* action : menu->actions()) captions << action->text();
-    QCOMPARE(captions, QStringList({"Mod Updating", "Rename Mod", "Delete Mod", "Explore Mod"}));
+    QCOMPARE(captions, QStringList({"Mod Updating", "Rename Mod", "Delete Mod", "Explore Mod",
+                                    "Conflicts..."}));
     menu->hide();
   }
 

@@ -26,8 +26,9 @@ class SettingsTest : public QObject {
     UiGame g;
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
-    QCOMPARE(w->OuterBounds().topLeft(), QPoint(711, 243));
+    // The design size, centred on the screen's available area (1280x800 in these tests).
     QCOMPARE(w->size(), QSize(918, 603));
+    QCOMPARE(w->OuterBounds().center(), QRect(0, 0, 1280, 800).center());
     QCOMPARE(w->LowHeight(), 131);
     const QRect outer = w->OuterBounds();
     w.reset();
@@ -51,13 +52,17 @@ class SettingsTest : public QObject {
     QTest::newRow("bounds") << "Win Top=10\r\nWin Left=20\r\nWin Width=1000\r\nWin Height=700\r\n"
                             << QRect(20, 10, 1000, 700) << 131;
     QTest::newRow("below the minimum size") << "Win Width=300\r\nWin Height=200\r\n"
-                                            << QRect(-1, -1, 640, 420) << 40;
+                                            << QRect(-1, -1, 640, 420) << 65;
     QTest::newRow("split above the maximum") << "Win Height=600\r\nWin Split=500\r\n"
                                              << QRect(-1, -1, -1, 600) << 220;
-    QTest::newRow("split 30 is not snapped") << "Win Split=30\r\n" << QRect(-1, -1, -1, -1) << 30;
+    // An open panel shows a few lines: a smaller stored height (an older version stored
+    // the one a small window left it) opens to 65.
+    QTest::newRow("split 30 opens to 65") << "Win Split=30\r\n" << QRect(-1, -1, -1, -1) << 65;
     QTest::newRow("collapsed") << "Win Split=2\r\n" << QRect(-1, -1, -1, -1) << 2;
     QTest::newRow("below the panel minimum") << "Win Split=0\r\n" << QRect(-1, -1, -1, -1) << 2;
-    QTest::newRow("off the screen") << "Win Left=-5000\r\n" << QRect(-5000, 243, -1, -1) << 131;
+    // Brought into view on the screen (test_placement.cpp has the rule's cases).
+    QTest::newRow("off the screen") << "Win Left=-5000\r\nWin Top=243\r\n"
+                                    << QRect(0, -1, -1, -1) << 131;
     QTest::newRow("not a number") << "Win Width=wide\r\nWin Split=x\r\n"
                                   << QRect(-1, -1, -1, -1) << 131;
   }

@@ -3,6 +3,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "fixtures/scripted_prompts.h"
@@ -12,6 +13,12 @@
 
 namespace {
 
+// The game folders opened lately go to a folder of this test run, not the user's.
+QTemporaryDir& ConfigHome() {
+  static QTemporaryDir folder;
+  return folder;
+}
+
 // One desktop session of its own for this test run, so that no other program interferes.
 QProcessEnvironment SessionEnvironment() {
   const QByteArray session =
@@ -19,19 +26,21 @@ QProcessEnvironment SessionEnvironment() {
   qputenv("XDG_SESSION_ID", session);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_CONFIG_HOME", ConfigHome().path());
   return env;
 }
 
-bool InstanceListening() {
+bool InstanceListening(const std::string& game) {
   QLocalSocket probe;
-  probe.connectToServer(SingleInstance::ServerName(QString::fromLatin1(kWindowClassName)));
+  probe.connectToServer(SingleInstance::ServerName(
+      SingleInstance::GameKey(QString::fromLatin1(kWindowClassName), QString::fromStdString(game))));
   return probe.waitForConnected(200);
 }
 
 void StartKorvane(QProcess& process, const UiGame& g, const QProcessEnvironment& env,
-                  const QStringList& args = {}) {
+                  const QStringList& args = {}, const std::string& workingFolder = "") {
   process.setProcessEnvironment(env);
-  process.setWorkingDirectory(QString::fromStdString(g.game));
+  process.setWorkingDirectory(QString::fromStdString(workingFolder.empty() ? g.game : workingFolder));
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.start(QStringLiteral(KORVANE_GUI_PATH), args);
 }
@@ -60,7 +69,7 @@ class SingleInstanceTest : public QObject {
     QProcess first;
     StartKorvane(first, g, env);
     QVERIFY(first.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(InstanceListening(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceListening(g.game), 15000);
 
     QProcess second;
     StartKorvane(second, g, env);
@@ -73,6 +82,33 @@ class SingleInstanceTest : public QObject {
     // The second start wrote nothing, and the first writes only when it closes.
     QVERIFY(!g.ModsIniHas("ZEPH OPTIONS", "Win Top"));
     Stop(first);
+  }
+
+  // One window per game: a start for the same game, given as the argument from another
+  // folder, hands over to the running window; a start for another game gets its own.
+  void oneWindowPerGameFolder() {
+    UiGame first;
+    UiGame second;
+    const QProcessEnvironment env = SessionEnvironment();
+    QProcess running;
+    StartKorvane(running, first, env);
+    QVERIFY(running.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceListening(first.game), 15000);
+    QVERIFY(!InstanceListening(second.game));
+
+    QProcess same;
+    StartKorvane(same, first, env, {QString::fromStdString(first.game)}, second.tmp.path());
+    QVERIFY(same.waitForFinished(10000));
+    QCOMPARE(same.exitCode(), 0);
+    QCOMPARE(running.state(), QProcess::Running);
+
+    QProcess other;
+    StartKorvane(other, first, env, {QString::fromStdString(second.game)}, first.tmp.path());
+    QTRY_VERIFY_WITH_TIMEOUT(InstanceListening(second.game), 15000);
+    QCOMPARE(other.state(), QProcess::Running);
+    QCOMPARE(running.state(), QProcess::Running);
+    Stop(other);
+    Stop(running);
   }
 
   void runningInstanceIsAskedToRaiseItsWindow() {

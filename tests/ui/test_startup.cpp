@@ -8,7 +8,11 @@
 #include "tests/ui/support_ui.h"
 
 namespace {
-const char kPrompt[] = "input: Create Mods Root Folder: Enter MODS Folder Name: ";
+// The question names the game folder it means.
+std::string Prompt(const std::string& game) {
+  return "input: Create Mods Root Folder: Enter MODS Folder Name, to be made in the game folder " +
+         game + ": ";
+}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -58,10 +62,10 @@ class StartupTest : public QObject {
       if (q.rfind("input: ", 0) == 0) inputPrompts.push_back(q);
     }
     QCOMPARE(static_cast<int>(inputPrompts.size()), prompts);
-    QCOMPARE(inputPrompts.front(), std::string(kPrompt) + "MODS");
+    QCOMPARE(inputPrompts.front(), Prompt(tmp / "game/") + "MODS");
     if (prompts > 1) {
       QCOMPARE(scripted.asked[1].rfind("error: Non valid characters: ", 0), size_t{0});
-      QCOMPARE(inputPrompts[1], std::string(kPrompt) + "a:b");  // the refused text again
+      QCOMPARE(inputPrompts[1], Prompt(tmp / "game/") + "a:b");  // the refused text again
     }
     bool found = false;
     const std::string name = IniValue(tmp.Read("game/JSGME.INI"), "MODS FOLDER", "Name", &found);
