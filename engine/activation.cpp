@@ -78,6 +78,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   if (ModIndex < 0 || AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
   if (!MayWorkOn(mod)) return -1;
+  // Each folder's names are read once for the whole activation, not once per file.
+  HeldNames held;
 
   const std::string source = SourceRoot + fn + PathDelim;
   SourcePath = source;  // for readers; nothing here reads it
@@ -89,8 +91,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   // One walk gives both: the folders and the files, each in listing order. Names that
   // would read back from the install log as something else are never written to it.
   TExtFileInfoArr entries;
-  ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
-            DocFolderName);
+  ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries, DocFolderName,
+            false);
   SourceTree.clear();
   SourceFiles.clear();
   LinkGuard links;
@@ -108,7 +110,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   }
 
   int32_t result = 0;
-  ConflictLookup = std::make_shared<ConflictIndex>(AllMods);
+  // The index kept from the mods activated before this one, when it still describes them.
+  ConflictLookup = KeptConflicts->For(AllMods);
   for (const TExtFileInfo& file : SourceFiles) {
     if (CountConflicts(file.Name) > 0) --result;
   }
@@ -177,8 +180,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       // A link is placed as the file it points to, when that file is the mod's own.
       std::string real;
       std::string root;
-      const bool inside = Os().RealPath(from, real).ok() &&
-                          Os().RealPath(source, root).ok() &&
+      const bool inside = Os().RealPath(from, real).ok() && Os().RealPath(source, root).ok() &&
                           real.compare(0, root.size() + 1, root + PathDelim) == 0 &&
                           Os().Stat(real, facts).ok() && facts.isRegular();
       if (!inside) {
@@ -210,6 +212,17 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     steps.push_back(std::move(step));
   }
 
+  // Whether links work is asked only of a mod that would make one, before the first change.
+  bool link = false;
+  if (mod.Flags & ModFlag::HardLinks) {
+    for (const Step& step : steps) {
+      if (step.kind == Step::Place) {
+        link = HardLinksAvail;
+        break;
+      }
+    }
+  }
+
   BeginJournal(SourceRoot, journal);
   try {
     if (result < 0) AddDependencies(fn);
@@ -223,7 +236,6 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       if (DirectoryExists(ActivePath + dir)) mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
     }
 
-    const bool link = (mod.Flags & ModFlag::HardLinks) && HardLinksAvail;
     const std::string what = "Activating " + fn;
     const int64_t total = static_cast<int64_t>(steps.size());
     int64_t done = 0;
@@ -260,6 +272,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     SaveInstallLog(mod.LogFile, mod.InstLog);
     StampMod(*this, mod);
   } catch (...) {
+    KeptConflicts->Drop();
     // Put the game folder back as it was; the error then goes to the front end.
     SendLog("Undoing activation: " + fn);
     try {
@@ -272,9 +285,19 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     throw;
   }
 
+  KeptConflicts->Changed(AllMods, static_cast<size_t>(ModIndex), journal.prior);
   RemoveJournal(SourceRoot);
-  CleanDirTree(BackupPath, false);
+  CleanBackupFolders(*this, BackedUpPaths(journal));
   return 0;
+}
+
+std::vector<std::string> BackedUpPaths(const Journal& journal) {
+  std::vector<std::string> paths;
+  for (const JournalFile& file : journal.files) {
+    if (file.backup) paths.push_back(file.rel);
+  }
+  paths.insert(paths.end(), journal.remfiles.begin(), journal.remfiles.end());
+  return paths;
 }
 
 void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal, bool interrupted) {
@@ -329,5 +352,5 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
     ini.Release();
     mod.Status = ModInactive;
   }
-  handler.CleanDirTree(backups, false);
+  CleanBackupFolders(handler, BackedUpPaths(journal));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,47 @@ class ConflictIndex {
   // ascending order and each once; nullptr when none does.
   const std::vector<int32_t>* Find(const std::string& path) const;
 
+  // The lines of mod k enter or leave the index (lines as they are, or were, in its log).
+  void Add(int32_t k, const TStringList& lines);
+  void Remove(int32_t k, const TStringList& lines);
+
  private:
   std::unordered_map<std::string, std::vector<int32_t>> byPath_;
+};
+
+// The conflict index kept from one operation to the next, so that activating many mods
+// in a row does not index every active mod's log again for each of them. Activation and
+// deactivation tell it which mod's log they changed; any other change of the records (a
+// scan, an update, a reordering) is noticed by the records' fingerprints, and the index is
+// then built afresh.
+class KeptConflictIndex {
+ public:
+  // An index that describes mods, the kept one when it still does.
+  std::shared_ptr<const ConflictIndex> For(const ModsArr& mods);
+  // The log of mods[k] changed from prior to what it holds now, nothing else did. The index
+  // follows when it was valid before the change, else it is dropped.
+  void Changed(const ModsArr& mods, size_t k, const TStringList& prior);
+  // The log of mods[k] is about to change (Detach) and has changed (Attach), as Changed
+  // does without a copy of the old lines. A failure between the two calls Drop.
+  void Detach(const ModsArr& mods, size_t k);
+  void Attach(const ModsArr& mods, size_t k);
+  void Drop();
+
+ private:
+  // What tells that a record's log is the one indexed: its name in that slot, its state
+  // and its log's length and storage. Every way the engine changes a log that is not
+  // reported here moves one of them (a reload, a line added or taken away).
+  struct Print {
+    std::string name;
+    uint32_t status = 0;
+    size_t lines = 0;
+    const std::string* data = nullptr;
+    bool operator==(const Print&) const = default;
+  };
+  static Print PrintOf(const ModsRec& mod);
+  bool Describes(const ModsArr& mods, size_t except) const;
+
+  std::shared_ptr<ConflictIndex> index_;
+  std::vector<Print> prints_;
+  size_t detached_ = SIZE_MAX;  // the record between Detach and Attach
 };

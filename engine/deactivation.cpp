@@ -2,6 +2,7 @@
 // were carried into the mod by its update flags.
 #include <algorithm>
 
+#include "engine/conflict_index.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
@@ -52,6 +53,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
     ErrorBox(fn + " Can not be removed before " + ReplaceAll(mod.Deps, "\"\"", "\" & \""));
     return -1;
   }
+  HeldNames held;
 
   Journal journal;
   journal.op = JournalOp::Deactivate;
@@ -62,7 +64,14 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
   if (mod.Flags & ModFlag::RemoveDeleted) journal.gone = GonePaths(*this, mod, gate);
   BeginJournal(SourceRoot, journal);
-  FinishRemoval(*this, mod, journal, false);
+  KeptConflicts->Detach(AllMods, static_cast<size_t>(ModIndex));
+  try {
+    FinishRemoval(*this, mod, journal, false);
+  } catch (...) {
+    KeptConflicts->Drop();
+    throw;
+  }
+  KeptConflicts->Attach(AllMods, static_cast<size_t>(ModIndex));
   RemoveJournal(SourceRoot);
   return 0;
 }
@@ -71,6 +80,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
   const std::string& fn = mod.Name;
   const std::string source = handler.SourceRoot + fn + PathDelim;
   SyncJournal sync;
+  std::vector<std::string> restored;  // the backups the replay may move back
   try {
     if (journal.Reached(JournalStep::Synced)) {
       mod.InstLog = journal.lines;
@@ -85,6 +95,11 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
       WriteJournal(handler.SourceRoot, journal);
     }
     SendLog("Deactivating: " + fn);
+    restored = journal.backed;
+    std::string path;
+    for (const std::string& line : mod.InstLog) {
+      if (ClassifyLogLine(line, path) == LogLineKind::RemFile) restored.push_back(path);
+    }
     LineGate gate(handler, source);
     ReplayInstallLog(handler, mod, source, FoldedSet(journal.backed), gate);
   } catch (...) {
@@ -96,7 +111,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
     throw;
   }
 
-  handler.CleanDirTree(handler.BackupPath, false);
+  CleanBackupFolders(handler, restored);
   StoreInstallLog(mod);
   // Only now that nothing of the mod is left in place may the mods it overrode go first.
   handler.DropDependencies(fn);

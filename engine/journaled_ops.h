@@ -15,8 +15,7 @@
 // activation was stopped from outside (recovery), so a half-written copy may stand where
 // a file was being placed; it goes too. Throws EFileError when a file cannot be put back;
 // the journal then stays for a later run.
-void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
-                    bool interrupted);
+void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal, bool interrupted);
 
 // The deactivation after its checks: the update worker (moving), the log replay, and
 // the mod's log, dependencies and stamp. With the step "synced" in the journal the worker
@@ -44,8 +43,13 @@ void DeleteModFolder(const std::string& modsIniFile, const std::string& folder,
 void RemoveTempFilesOf(const std::string& folder, uint32_t pid, bool recurse);
 
 // Deletes what a killed run left of the settings files, install logs and journal it was
-// replacing: their temporary files, when the process that made them is gone.
+// replacing: their temporary files, when the process that made them is gone. Hard-link
+// probe files go as well, also this process's own: none of its probes runs while the
+// lock is taken.
 void RemoveStaleStateTemps(const TModsHandler& handler);
+
+// The game paths whose files an activation's journal backs up (replaced or removed).
+std::vector<std::string> BackedUpPaths(const Journal& journal);
 
 // The folded paths of a journal's list.
 std::unordered_set<std::string> FoldedSet(const std::vector<std::string>& paths);

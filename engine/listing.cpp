@@ -25,19 +25,25 @@ bool IsWalkableDir(const FileStat& entry) { return entry.isDir() && !entry.isLin
 class Walker {
  public:
   Walker(const std::string& root, const std::string& mask, bool recurse, bool fullPath,
-         uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder)
+         uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder, bool fileDosBits)
       : root_(root),
         mask_(mask),
         recurse_(recurse),
         fullPath_(fullPath),
         attr_(attr),
         arr_(arr),
-        skipFolder_(skipFolder) {}
+        skipFolder_(skipFolder),
+        // The bits are needed to leave such files out, unless both kinds are taken.
+        // The bits are needed to leave such files out, unless both kinds are taken or no
+        // file is listed at all.
+        fileDosBits_(fileDosBits ||
+                     ((attr & FileBits) != 0 && (attr & (FileAttr::Hidden | FileAttr::System)) !=
+                                                    (FileAttr::Hidden | FileAttr::System))) {}
 
   void Walk(const std::string& folder, int depth) {
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
     std::vector<FileStat> entries;
-    if (Os().ListDir(prefix, entries)) return;
+    if (Os().ListDirFor(prefix, entries, fileDosBits_)) return;
 
     for (const FileStat& entry : entries) {
       if (!IsWalkableDir(entry) || IsHiddenOrSystem(entry)) continue;
@@ -92,20 +98,22 @@ class Walker {
   uint32_t attr_;
   TExtFileInfoArr& arr_;
   const std::string& skipFolder_;
+  bool fileDosBits_;
 };
 
 }  // namespace
 
 void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
-               uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder) {
+               uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder,
+               bool fileDosBits) {
   arr.clear();
-  Walker(path, mask, recurse, fullPath, attr, arr, skipFolder).Walk(path, 0);
+  Walker(path, mask, recurse, fullPath, attr, arr, skipFolder, fileDosBits).Walk(path, 0);
   arr.shrink_to_fit();
 }
 
 void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr,
               const std::string& skipFolder) {
-  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr, skipFolder);
+  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr, skipFolder, false);
 }
 
 int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr) {

@@ -53,15 +53,38 @@ struct ModsRec {
 
 using ModsArr = std::vector<ModsRec>;
 
-class ConflictIndex;  // engine/conflict_index.h
-class TIniFile;       // support/ini_file.h
+class ConflictIndex;      // engine/conflict_index.h
+class KeptConflictIndex;  // engine/conflict_index.h
+class TIniFile;           // support/ini_file.h
 
 enum class ModCreateResult {
   Created,
-  BadName,   // not a name a mod's folder can have
-  Exists,    // a mod of that name (letter case aside) is there
+  BadName,     // not a name a mod's folder can have
+  Exists,      // a mod of that name (letter case aside) is there
   NotAFolder,  // a file stands where the folder would go
-  Failed,    // the folder could not be made; why has the system's reason
+  Failed,      // the folder could not be made; why has the system's reason
+};
+
+// Whether hard links can be made from the mods folder into the game folder. Finding out
+// makes and removes a file in each folder, so the disk is asked only when the answer is
+// needed (a link about to be made, the options dialog), and once per binding. Reads and
+// is set like the flag it stands for.
+class HardLinkProbe {
+ public:
+  HardLinkProbe& operator=(bool known) {
+    state_ = known ? State::Yes : State::No;
+    return *this;
+  }
+  // Asks the disk the first time (EFileError when a probe file cannot be made).
+  operator bool() const;
+  // Bound to two folders, not asked yet.
+  void Rebind(const std::string& sourceFolder, const std::string& targetFolder);
+
+ private:
+  enum class State { Unknown, Yes, No };
+  mutable State state_ = State::No;
+  std::string source_;
+  std::string target_;
 };
 
 // The last bound handler's SettingsFile and DocFolderName, kept for readers outside the
@@ -151,12 +174,14 @@ class TModsHandler {
   std::string ModsLogPath;
   std::string SettingsFile;   // SourceRoot + "JSGME.INI"
   std::string DocFolderName;  // the "Doc Folder" option; empty before the first scan
-  bool HardLinksAvail = false;
+  HardLinkProbe HardLinksAvail;
   std::string BakExt = "*.bak";
   uint32_t LastNowUTC = 0;
   // Set while ModInstall checks a mod's files: every plain install-log line of every mod,
   // indexed once, so that CountConflicts looks a path up instead of searching all logs.
   std::shared_ptr<const ConflictIndex> ConflictLookup;
+  // The conflict index kept across activations and deactivations (never null).
+  std::shared_ptr<KeptConflictIndex> KeptConflicts;
   // The mods folder's state as the last scan or operation left it (ModsFolderState).
   std::string SeenState;
 };
@@ -166,8 +191,8 @@ class TModsHandler {
 // default name "MODS" is not stored in the game's settings unless they name another
 // folder that is missing. What Init gives: -1 when the folder is still not there (the
 // reason in why).
-int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir,
-                         const std::string& name, std::string& why);
+int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir, const std::string& name,
+                         std::string& why);
 
 // A group's settings key: "=" cannot stand in a key, and the window has always stored
 // it as "-", so both spellings name the same group.
@@ -176,6 +201,12 @@ std::string GroupKey(std::string name);
 bool GroupMembers(const TModsHandler& handler, const std::string& name, TStringList& members);
 // Stores members as group name, in their order; no members delete the group.
 void StoreGroup(const TModsHandler& handler, const std::string& name, const TStringList& members);
+
+// Removes the folders of the backup folder that the files (paths relative to it, any
+// letter case) were in, and their parents, when they are empty now, deepest first: what
+// CleanDirTree of the whole backup folder would remove of them, at a cost that follows the
+// files of one operation rather than every backup there is.
+void CleanBackupFolders(const TModsHandler& handler, const std::vector<std::string>& files);
 
 // Repairs dependency lists that could never be satisfied (a mod on itself, on a mod that
 // is not active, a cycle), logging each dependency it drops. Called by the scan.

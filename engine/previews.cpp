@@ -105,7 +105,8 @@ class SyncPreview {
     for (const TExtFileInfo& dir : tree_) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                false);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           Add(PlannedKind::DeleteBackupFile, dir.Name + file.Name);
@@ -132,7 +133,8 @@ class SyncPreview {
         newFolders_.insert(FoldCase(rel));
         Add(PlannedKind::NewModFolder, rel);
         TExtFileInfoArr files;
-        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                  false);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -146,7 +148,8 @@ class SyncPreview {
     for (const TExtFileInfo& dir : tree_) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                false);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(source_ + rel)) continue;
@@ -249,7 +252,7 @@ Preview PreviewActivation(const TModsHandler& handler, const std::string& name,
   // The listing and its filter, as TModsHandler::ModInstall takes them.
   TExtFileInfoArr entries;
   ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
-            handler.DocFolderName);
+            handler.DocFolderName, false);
   TExtFileInfoArr tree;
   TExtFileInfoArr files;
   LinkGuard links;

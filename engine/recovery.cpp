@@ -2,6 +2,7 @@
 // its journal; the next run finishes or undoes it before doing anything else.
 #include <set>
 
+#include "engine/conflict_index.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
@@ -39,12 +40,18 @@ void RemoveStaleStateTemps(const TModsHandler& handler) {
     for (const FileStat& entry : entries) {
       std::string base;
       uint32_t pid = 0;
-      if (entry.isDir() || !SplitTempName(entry.name, base, pid) || !isStateFile(base)) continue;
-      if (pid == Os().ProcessId() || Os().ProcessRunning(pid)) continue;
+      if (entry.isDir() || !SplitTempName(entry.name, base, pid)) continue;
+      // A hard-link probe is over when the mods folder's lock is taken, also one of this
+      // process that could not remove its files.
+      const bool probe = base == LinkProbeName;
+      if (!probe && !isStateFile(base)) continue;
+      if (pid != Os().ProcessId() ? Os().ProcessRunning(pid) : !probe) continue;
       LogDeleteFile(IncludeTrailingPathDelimiter(folder) + entry.name);
     }
   };
-  const auto settings = [](const std::string& base) { return SameTextAscii(base, Settings::FileName); };
+  const auto settings = [](const std::string& base) {
+    return SameTextAscii(base, Settings::FileName);
+  };
   clean(handler.RootPath, settings);
   clean(handler.SourceRoot, [&](const std::string& base) {
     return settings(base) || base == ExtractFileName(JournalPath(handler.SourceRoot));
@@ -73,6 +80,7 @@ ModsRec& RecordFor(TModsHandler& handler, const std::string& name, ModsRec& stra
 int32_t TModsHandler::Recover() {
   Journal journal;
   if (!ReadJournal(SourceRoot, journal)) return 0;
+  KeptConflicts->Drop();
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "engine/conflict_index.h"
 #include "engine/install_log.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
@@ -50,8 +51,7 @@ class Worker {
   }
 
   void Run() {
-    if (w_ & ModFlag::ListTree)
-      ListDirs(source_, true, false, h_.SourceTree, h_.DocFolderName);
+    if (w_ & ModFlag::ListTree) ListDirs(source_, true, false, h_.SourceTree, h_.DocFolderName);
     if (w_ & ModFlag::DeleteBackups) DeleteBackupFiles();
     if (w_ & ModFlag::IncludeDirs) MirrorFolders();
     if (w_ & ModFlag::Adopt) AdoptNewFiles();
@@ -97,7 +97,7 @@ class Worker {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       const std::string gameDir = h_.ActivePath + dir.Name;
       TExtFileInfoArr files;
-      ListFiles(gameDir, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+      ListFiles(gameDir, "*", false, false, AnyFileAttr, files, h_.DocFolderName, false);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           LogDeleteFile(Join(gameDir, file.Name));
@@ -124,7 +124,8 @@ class Worker {
         newFolders_.insert(FoldCase(rel));
         LogCreateDir(source_ + rel);
         TExtFileInfoArr files;
-        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+        ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                  false);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -138,7 +139,8 @@ class Worker {
     for (const TExtFileInfo& dir : h_.SourceTree) {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
-      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName);
+      ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                false);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(source_ + rel)) continue;
@@ -218,6 +220,7 @@ bool StoreWhatRemains(ModsRec& mod, const SyncJournal& journal) {
 void TModsHandler::ModSyncSource(const std::string& fn, bool removal) {
   const int32_t index = FindMod(fn);
   if (index < 0) return;
+  KeptConflicts->Drop();
   SyncJournal journal;
   SyncModSource(*this, AllMods[index], removal, journal);
 }
@@ -228,6 +231,9 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   ModsRec& mod = AllMods[ModIndex];
   SourcePath = SourceRoot + fn + PathDelim;  // for readers; nothing here reads it
   if (!MayWorkOn(mod)) return -1;
+  // An update rewrites the log in ways the kept conflict index is not told of.
+  KeptConflicts->Drop();
+  HeldNames held;
   if ((mod.Flags & ModFlag::AnyUpdate) == 0) {
     StampMod(*this, mod);
     return 0;

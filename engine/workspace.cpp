@@ -1,5 +1,6 @@
 // The handler's life: construction, binding to a game folder and its mods folder, and
 // release of the records.
+#include "engine/conflict_index.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "engine/settings_names.h"
@@ -12,11 +13,15 @@ std::string ModsIniFile;
 std::string DocFolder;
 
 // The log sink is the front end's: a handler made beside another one leaves it alone.
-TModsHandler::TModsHandler() { LastNowUTC = 0; }
+TModsHandler::TModsHandler() : KeptConflicts(std::make_shared<KeptConflictIndex>()) {
+  LastNowUTC = 0;
+}
 
 TModsHandler::~TModsHandler() { FreeInstLogs(); }
 
 void TModsHandler::FreeInstLogs() {
+  // Logs read again may sit where the old ones were: a fingerprint could not tell them apart.
+  KeptConflicts->Drop();
   for (ModsRec& mod : AllMods) TStringList().swap(mod.InstLog);
   AllMods.clear();
 }
@@ -44,7 +49,7 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
       gameIni.WriteString(Settings::ModsFolderSection, Settings::ModsFolderKey, modsPath);
     } else {
       modsPath = gameIni.ReadString(Settings::ModsFolderSection, Settings::ModsFolderKey,
-                                     Settings::DefaultModsFolder);
+                                    Settings::DefaultModsFolder);
     }
     gameIni.Release();
   }
@@ -63,12 +68,23 @@ int32_t TModsHandler::Init(const std::string& rPath, const std::string& mPath) {
   MakeHiddenFolder(ModsLogPath);
 
   const int32_t result = ScanSource();
-  HardLinksAvail = HardLinksWork(SourceRoot, ActivePath);
+  HardLinksAvail.Rebind(SourceRoot, ActivePath);
   return result;
 }
 
-int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir,
-                         const std::string& name, std::string& why) {
+HardLinkProbe::operator bool() const {
+  if (state_ == State::Unknown) state_ = HardLinksWork(source_, target_) ? State::Yes : State::No;
+  return state_ == State::Yes;
+}
+
+void HardLinkProbe::Rebind(const std::string& sourceFolder, const std::string& targetFolder) {
+  source_ = sourceFolder;
+  target_ = targetFolder;
+  state_ = State::Unknown;
+}
+
+int32_t CreateModsFolder(TModsHandler& handler, const std::string& gameDir, const std::string& name,
+                         std::string& why) {
   why.clear();
   const std::string game = IncludeTrailingPathDelimiter(gameDir);
   OsError error;

@@ -85,12 +85,31 @@ std::string UniqueFileName(const std::string& folder) {
   return path;
 }
 
+namespace {
+
+// A new probe file in folder holding data.
+std::string MakeProbeFile(const std::string& folder, const std::string& data) {
+  static unsigned counter = 0;
+  const std::string dir = IncludeTrailingPathDelimiter(folder);
+  OsError error;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string path =
+        dir + TempNameBeside(LinkProbeName, Os().ProcessId(), counter++, ".tmp");
+    error = Os().CreateNewFile(path, data);
+    if (error.ok()) return path;
+    if (error.code != EEXIST) break;
+  }
+  throw EFileError(error.Message());
+}
+
+}  // namespace
+
 bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFolder) {
-  const std::string temp = MakeTempFile(sourceFolder);
+  const std::string temp = MakeProbeFile(sourceFolder, "0");
   std::string link;
   try {
-    Os().AppendFile(temp, "0");
-    link = UniqueFileName(targetFolder);
+    link = MakeProbeFile(targetFolder, std::string());
+    Os().DeleteFile(link);
   } catch (...) {
     // The probe file must not stay behind in the mods folder.
     Os().DeleteFile(temp);

@@ -20,8 +20,11 @@ int ChangeFileAttr(const std::string& path, uint32_t bits, bool set);
 std::string MakeTempFile(const std::string& folder);
 // A unique name of a file that does not exist in folder (made and deleted again).
 std::string UniqueFileName(const std::string& folder);
-// True when a hard link from targetFolder to a file in sourceFolder can be made.
+// True when a hard link from targetFolder to a file in sourceFolder can be made. The probe
+// files are temporary files of this process (TempNameBeside of LinkProbeName), so that
+// what a killed or failed probe leaves is known for what it is and can be removed.
 bool HardLinksWork(const std::string& sourceFolder, const std::string& targetFolder);
+constexpr const char* LinkProbeName = "korvane-link-probe";
 
 // Files ---------------------------------------------------------------------------------
 // True when no file is at path afterwards, else false with the reason in why when given.
@@ -40,8 +43,7 @@ bool CopyFileKeepTime(const std::string& source, const std::string& target, bool
 // is false; EINVAL: both name the same file).
 bool MoveFileAny(const std::string& source, const std::string& target, bool overwrite,
                  OsError* why = nullptr);
-bool MakeHardLink(const std::string& linkPath, const std::string& existing,
-                  OsError* why = nullptr);
+bool MakeHardLink(const std::string& linkPath, const std::string& existing, OsError* why = nullptr);
 // The last-write time as a local date-time value (0 when it cannot be read) and setting
 // it from one.
 double GetFileModTime(const std::string& path);
