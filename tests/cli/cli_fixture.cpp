@@ -53,16 +53,7 @@ int ClosePipe(FILE* pipe) {
 }
 #endif
 
-CliFixture::CliFixture() {
-  const fs::path demo = KORVANE_DEMO_GAME;
-  if (!fs::is_directory(demo)) {
-    ADD_FAILURE() << "the demo game folder is missing: " << demo;
-  } else {
-    fs::copy(demo, tmp / "game", fs::copy_options::recursive);
-  }
-  gameDir = tmp / "game/";
-  modsDir = tmp / "game/MODS/";
-}
+CliFixture::CliFixture() : GameFolder(KORVANE_DEMO_GAME) {}
 
 CliResult CliFixture::Run(std::vector<std::string> args, const std::string& input, bool terminal) {
   args.insert(args.begin(), {"--game", gameDir});

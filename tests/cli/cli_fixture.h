@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_folder.h"
+#include "fixtures/game_folder.h"
 
 struct CliResult {
   int code = -1;
@@ -17,7 +17,7 @@ struct CliResult {
   std::string err;
 };
 
-class CliFixture : public ::testing::Test {
+class CliFixture : public ::testing::Test, public GameFolder {
  protected:
   CliFixture();
 
@@ -35,11 +35,7 @@ class CliFixture : public ::testing::Test {
   // The names list --active prints, one per element.
   std::vector<std::string> ActiveMods();
 
-  std::string ModsIni() const { return tmp.Read("game/MODS/JSGME.INI"); }
-
-  TempFolder tmp;
-  std::string gameDir;  // ends with "/"
-  std::string modsDir;  // gameDir + "MODS/"
+  std::string ModsIni() const { return ModsIniText(); }
 };
 
 // A command line for the system's shell (sh, or cmd.exe on Windows): Quote an argument,

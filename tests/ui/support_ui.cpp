@@ -30,31 +30,13 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-UiGame::UiGame() : game(tmp / "game/"), mods(tmp / "game/MODS/") { tmp.MakeDir("game/MODS"); }
+UiGame::UiGame() : game(gameDir), mods(modsDir) {}
 
 void UiGame::AddMod(const std::string& name, const FileList& files, const std::string& hint) {
   tmp.MakeDir("game/MODS/" + name);
   for (const auto& [rel, content] : files) tmp.Write("game/MODS/" + name + "/" + rel, content);
   if (!hint.empty()) tmp.Write("game/MODS/" + name + "/documentation/info.jsgme", hint);
 }
-
-void UiGame::AddGameFile(const std::string& rel, const std::string& content) const {
-  tmp.Write("game/" + rel, content);
-}
-
-std::string UiGame::GameText(const std::string& rel) const { return tmp.Read("game/" + rel); }
-bool UiGame::GameHas(const std::string& rel) const { return tmp.Exists("game/" + rel); }
-
-std::string UiGame::ModText(const std::string& mod, const std::string& rel) const {
-  return tmp.Read("game/MODS/" + mod + "/" + rel);
-}
-
-bool UiGame::ModHas(const std::string& mod, const std::string& rel) const {
-  return tmp.Exists("game/MODS/" + mod + "/" + rel);
-}
-
-void UiGame::WriteModsIni(const std::string& text) const { tmp.Write("game/MODS/JSGME.INI", text); }
-std::string UiGame::ModsIni() const { return tmp.Read("game/MODS/JSGME.INI"); }
 
 std::string UiGame::ModsIniValue(const std::string& section, const std::string& key) const {
   return IniValue(ModsIni(), section, key);

@@ -17,33 +17,26 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/temp_folder.h"
+#include "fixtures/game_folder.h"
 #include "ui/main_window.h"
 
 using FileList = std::vector<std::pair<std::string, std::string>>;
 
-class UiGame {
+class UiGame : public GameFolder {
  public:
   UiGame();  // tmp/game/ with an empty MODS/
 
   // A mod folder with files (paths relative to the mod, "/" delimiters) and, when hint
   // is not empty, a description in documentation/info.jsgme.
   void AddMod(const std::string& name, const FileList& files, const std::string& hint = "");
-  void AddGameFile(const std::string& rel, const std::string& content) const;
-  std::string GameText(const std::string& rel) const;
-  bool GameHas(const std::string& rel) const;
-  std::string ModText(const std::string& mod, const std::string& rel) const;
-  bool ModHas(const std::string& mod, const std::string& rel) const;
 
   // MODS/JSGME.INI as raw text, and one value read from it ("" when missing).
-  void WriteModsIni(const std::string& text) const;
-  std::string ModsIni() const;
+  std::string ModsIni() const { return ModsIniText(); }
   std::string ModsIniValue(const std::string& section, const std::string& key) const;
   bool ModsIniHas(const std::string& section, const std::string& key) const;
 
-  TempFolder tmp;
-  std::string game;  // ends with "/"
-  std::string mods;  // game + "MODS/"
+  std::string game;  // gameDir
+  std::string mods;  // modsDir
 };
 
 // The value of key in section of an INI text; found is false when it is missing.
