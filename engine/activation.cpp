@@ -157,7 +157,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     if (regular) {
       if (const std::string target = RemovalTarget(file); !target.empty()) {
         FileStat game;
-        if (!placed.insert(FoldCase(target)).second || !Os().Stat(ActivePath + target, game).ok() ||
+        if (!placed.insert(FoldCase(target)).second ||
+            !Os().StatFacts(ActivePath + target, game).ok() ||
             game.isDir()) {
           continue;
         }
@@ -199,7 +200,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     Step step{Step::Place, rel, from, std::string()};
     FileStat game;
     if (newFolders.count(FoldCase(ExtractFilePath(rel))) == 0 &&
-        Os().Stat(ActivePath + rel, game).ok()) {
+        Os().StatFacts(ActivePath + rel, game).ok()) {
       if (game.isDir()) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", ActivePath + rel,
                                        "A folder of that name is in the way."));

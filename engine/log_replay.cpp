@@ -110,7 +110,7 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         // A conflict marker was recorded but never placed: the game file of that name,
         // if any, is not the mod's.
         FileStat facts;
-        if (!IsConflictMarkerFile(sourcePath + path) && Os().Stat(game, facts).ok()) {
+        if (!IsConflictMarkerFile(sourcePath + path) && Os().StatFacts(game, facts).ok()) {
           if (!IsPlacedFile(facts, game, sourcePath + path)) {
             SendLog("Left in place, not the file the mod placed: " + game);
             if (!restoreTo.empty()) SendLog("Backup left in place: " + backup);
@@ -119,7 +119,8 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
           }
           OsError why;
           LogDeleteFile(game, &why);
-          if (FileExists(game)) {
+          // A delete that succeeded needs no second look.
+          if (!why.ok() && FileExists(game)) {
             throw EFileError(FormatMessage("Cannot delete file \"%s\": %s.", game, why.Message()));
           }
         }

@@ -25,12 +25,12 @@ bool SameFacts(const FileStat& game, const JournalFile& placed) {
 
 bool IsPlacedFile(const std::string& game, const std::string& modFile) {
   FileStat g;
-  return Os().Stat(game, g).ok() && IsPlacedFile(g, game, modFile);
+  return Os().StatFacts(game, g).ok() && IsPlacedFile(g, game, modFile);
 }
 
 bool IsPlacedFile(const FileStat& g, const std::string& game, const std::string& modFile) {
   FileStat m;
-  if (!g.isRegular() || !Os().Stat(modFile, m).ok()) return false;
+  if (!g.isRegular() || !Os().StatFacts(modFile, m).ok()) return false;
   std::string modPath = modFile;
   // A link inside the mod was placed as the file it points to.
   if (m.isLink() && (!Os().RealPath(modFile, modPath).ok() || !Os().Stat(modPath, m).ok())) {
@@ -47,7 +47,7 @@ bool IsPlacedFile(const FileStat& g, const std::string& game, const std::string&
 
 bool IsPlacedFile(const std::string& game, const JournalFile& placed) {
   FileStat g;
-  return Os().Stat(game, g).ok() && g.isRegular() && SameFacts(g, placed);
+  return Os().StatFacts(game, g).ok() && g.isRegular() && SameFacts(g, placed);
 }
 
 std::string BackupPathFor(const std::string& backupRoot, const std::string& rel,

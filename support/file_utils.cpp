@@ -226,11 +226,11 @@ bool SetFileModTime(const std::string& path, double localTime) {
 // Folders ----------------------------------------------------------------------------------
 
 bool DirIsEmpty(const std::string& folder) {
-  std::vector<FileStat> entries;
+  bool any = false;
   // A missing folder is empty; a file standing in its place is not, or a removal of the
   // "empty folder" would delete that file.
-  if (!Os().ListDir(folder, entries).ok()) return !PathExists(folder);
-  return entries.empty();
+  if (!Os().HasEntries(folder, any).ok()) return !PathExists(folder);
+  return !any;
 }
 
 bool ForceDirectories(const std::string& path, OsError* why) {

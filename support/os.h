@@ -68,6 +68,10 @@ class OsLayer {
   virtual std::string Resolve(const std::string& path) = 0;
   // Facts of one path (not following a final symbolic link). Fails with ENOENT.
   virtual OsError Stat(const std::string& path, FileStat& out) = 0;
+  // Stat for a caller that never asks whether a plain file is hidden or system: for a file
+  // those bits may be left out (a dot name is still hidden), which can spare a call. Kind,
+  // size, time and identity are as Stat gives them.
+  virtual OsError StatFacts(const std::string& path, FileStat& out) { return Stat(path, out); }
   // Whether path exists, as Stat would answer, with only the kind of entry: kind holds
   // Directory and ReparsePoint as Stat gives them. Cheaper than Stat where attributes and
   // times do not matter (no attributes are read).
@@ -86,8 +90,7 @@ class OsLayer {
   // ListDir for a caller that does not ask whether a plain file is hidden or system:
   // with fileDosBits false a file's Hidden and System bits may be left out (a dot name
   // is still hidden), which can spare a call per file. Folders keep all their bits.
-  virtual OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out,
-                             bool fileDosBits) {
+  virtual OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out, bool fileDosBits) {
     (void)fileDosBits;
     return ListDir(dir, out);
   }

@@ -166,6 +166,7 @@ class PosixOs final : public OsLayer {
  public:
   std::string Resolve(const std::string& path) override;
   OsError Stat(const std::string& path, FileStat& out) override;
+  OsError StatFacts(const std::string& path, FileStat& out) override;
   OsError Probe(const std::string& path, uint32_t& kind) override;
   OsError ListDir(const std::string& dir, std::vector<FileStat>& out) override;
   OsError RealPath(const std::string& path, std::string& out) override;
@@ -521,6 +522,24 @@ OsError PosixOs::Stat(const std::string& path, FileStat& out) {
   SplitParent(resolved, parent, name);
   out.name = resolved;
   FillStat(resolved, name, st, out);
+  return {};
+}
+
+OsError PosixOs::StatFacts(const std::string& path, FileStat& out) {
+  NextCall();
+  struct stat st {};
+  int error = 0;
+  const std::string resolved = ResolvePath(path, &st, error);
+  if (error != 0) return OsError{error};
+  std::string parent, name;
+  SplitParent(resolved, parent, name);
+  if (S_ISREG(st.st_mode)) {
+    out.name = name;  // the dot-name test looks at the name alone
+    FillFileStat(st, out);
+  } else {
+    FillStat(resolved, name, st, out);
+  }
+  out.name = resolved;
   return {};
 }
 
