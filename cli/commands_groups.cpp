@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/suggestions.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 
 namespace {
 
@@ -61,9 +62,12 @@ int CmdGroup(CliContext& ctx, const CommandArgs& args) {
   }
   if (!ArgCountIs(ctx, args, 2, 2, "group " + sub + " NAME")) return Exit::BadInput;
   const std::string& name = args[1];
-  if (name.empty()) return Complain(ctx, Exit::BadInput, "the group name is empty");
+  if (name.empty()) return Complain(ctx, Exit::BadInput, GroupNameProblem(name));
 
   if (sub == "save") {
+    if (const std::string problem = GroupNameProblem(name); !problem.empty()) {
+      return Complain(ctx, Exit::BadInput, problem);
+    }
     bool anyActive = std::any_of(handler.AllMods.begin(), handler.AllMods.end(),
                                  [](const ModsRec& rec) { return rec.Active(); });
     handler.GroupSave(name);

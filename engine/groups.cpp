@@ -6,6 +6,7 @@
 
 #include "engine/group_value.h"
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "engine/settings_names.h"
 #include "support/ini_file.h"
 #include "support/progress.h"
@@ -49,6 +50,11 @@ bool GroupMembers(const TModsHandler& handler, const std::string& name, TStringL
 }
 
 void StoreGroup(const TModsHandler& handler, const std::string& name, const TStringList& members) {
+  // A key that would not read back as written would lose the group, or split it in two.
+  if (const std::string problem = GroupNameProblem(name); !problem.empty()) {
+    ErrorBox(problem);
+    return;
+  }
   TIniFile ini(handler.SettingsFile);
   if (members.empty()) {
     ini.DeleteKey(Settings::GroupsSection, GroupKey(name));
@@ -59,6 +65,10 @@ void StoreGroup(const TModsHandler& handler, const std::string& name, const TStr
 }
 
 int32_t TModsHandler::GroupSave(const std::string& fn) {
+  if (const std::string problem = GroupNameProblem(fn); !problem.empty()) {
+    ErrorBox(problem);
+    return -1;
+  }
   Sort();
   TStringList members;
   // The records of active mods stand latest first, so walking backwards lists them in

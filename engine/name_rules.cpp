@@ -69,6 +69,19 @@ std::string FolderNameProblem(std::string_view name) {
   return std::string();
 }
 
+std::string GroupNameProblem(std::string_view name) {
+  if (name.empty()) return "the group name is empty";
+  for (const char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return "a group name cannot hold control characters";
+  }
+  if (IsBlankOrControl(name.front()) || IsBlankOrControl(name.back())) {
+    return "a group name cannot begin or end with a blank";
+  }
+  if (name.front() == ';') return "a group name cannot begin with a semicolon";
+  return std::string();
+}
+
 std::string CheckFolderName(std::string_view typed, std::string& why) {
   why.clear();
   // A forbidden character is refused wherever it stands, the ends included.

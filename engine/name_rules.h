@@ -19,6 +19,12 @@ std::string FolderNameProblem(std::string_view name);
 // the reason in why, when it cannot name a folder.
 std::string CheckFolderName(std::string_view typed, std::string& why);
 
+// Why name cannot name a group; empty when it can. A group is a key of the mods folder's
+// settings file, so the name must read back as it was written: no control characters (a
+// line break would split it), no blanks at its ends (they are not kept) and no ";" first
+// (the line would read as a comment). "=" may stand in it: it is stored as "-".
+std::string GroupNameProblem(std::string_view name);
+
 // CON, NUL, COM1, LPT1 and their kin, with any extension: Windows makes no file of them.
 bool IsReservedDeviceName(std::string_view name);
 

@@ -165,6 +165,7 @@ class T_Zep : public QWidget {
   // Groups bar.
   std::string GroupText() const;
   bool GroupExists() const;
+  bool GroupNameRefused(const std::string& name);
   void RunGroupCommand(bool busy, bool rescan, const std::function<void(const std::string&)>& op);
   void SB_GrLoadClick();
   void SB_GrAddClick();

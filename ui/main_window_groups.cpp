@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/mods_handler.h"
+#include "engine/name_rules.h"
 #include "support/prompts.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -43,11 +44,20 @@ void T_Zep::SB_GrUpdClick() {
   RunGroupCommand(true, true, [this](const std::string& fn) { ModsHandler->GroupUpdate(fn); });
 }
 
+// A name the settings file could not hold back is refused before anything is asked,
+// with the engine's reason, the one korvane-cli gives.
+bool T_Zep::GroupNameRefused(const std::string& name) {
+  const std::string problem = GroupNameProblem(name);
+  if (problem.empty()) return false;
+  Log("Group \"" + name + "\" not saved: " + problem + ".");
+  return true;
+}
+
 // "Save" with no active mod would delete the group: that is asked first.
 void T_Zep::SB_GrSaveClick() {
   LogC("");
   const std::string name = GroupText();
-  if (name.empty()) return;
+  if (name.empty() || GroupNameRefused(name)) return;
   const int active = LB_AMods->count();
   if (active == 0) {
     if (!GroupExists()) {
@@ -77,7 +87,7 @@ bool T_Zep::GroupExists() const {
 // selected the group is deleted after the user agrees.
 void T_Zep::SB_GrSelSaveClick() {
   const std::string name = GroupText();
-  if (name.empty()) return;
+  if (name.empty() || GroupNameRefused(name)) return;
   TStringList members;
   for (int i = 0; i < LB_AMods->count(); ++i) {
     if (LB_AMods->Chosen(i)) members.push_back(LB_AMods->item(i)->text().toStdString());

@@ -65,18 +65,22 @@ class ConflictViewTest : public QObject {
     QTest::addColumn<QString>("mod");
     QTest::addColumn<QStringList>("content");
     QTest::newRow("bottom of the stack")
-        << "LB_AMods" << "A Base"
+        << "LB_AMods"
+        << "A Base"
         << QStringList({"Overridden by \"B Middle\" (1 file): data\\x.txt",
                         "Overridden by \"C Top\" (1 file): data\\x.txt"});
-    QTest::newRow("middle") << "LB_AMods" << "B Middle"
+    QTest::newRow("middle") << "LB_AMods"
+                            << "B Middle"
                             << QStringList({"Overrides \"A Base\" (1 file): data\\x.txt",
                                             "Overridden by \"C Top\" (2 files): data\\x.txt, "
                                             "data\\z.txt"});
-    QTest::newRow("top") << "LB_AMods" << "C Top"
+    QTest::newRow("top") << "LB_AMods"
+                         << "C Top"
                          << QStringList({"Overrides \"A Base\" (1 file): data\\x.txt",
                                          "Overrides \"B Middle\" (2 files): data\\x.txt, "
                                          "data\\z.txt"});
-    QTest::newRow("not active") << "LB_DMods" << "Later"
+    QTest::newRow("not active") << "LB_DMods"
+                                << "Later"
                                 << QStringList({"Would override \"A Base\" (1 file): data\\y.txt"});
   }
   void showsBothSidesOfTheSelectedMod() {

@@ -1,12 +1,16 @@
 // Every command says what it did, or why it did nothing, in the log panel; "Save" asks
 // before it would delete a group.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/mods_handler.h"
 #include "engine/name_rules.h"
 #include "fixtures/scripted_prompts.h"
+#include "support/os.h"
 #include "support/start_values.h"
 #include "tests/ui/support_ui.h"
 
@@ -121,6 +125,68 @@ class FeedbackTest : public QObject {
     QVERIFY(std::find(prompts.asked.begin(), prompts.asked.end(), "error: " + why) !=
             prompts.asked.end());
     QVERIFY(Texts(List(w.get(), "LB_DMods")).isEmpty());
+  }
+
+  // A group name the settings file could not read back is refused by Save and Save Sel.
+  // with the engine's reason, the one korvane-cli gives, and nothing is stored.
+  void badGroupNameGetsTheEnginesReason_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("blank at the end") << "Set "
+                                      << "SB_GrSave";
+    QTest::newRow("blank first") << " Set"
+                                 << "SB_GrSelSave";
+    QTest::newRow("comment") << ";Set"
+                             << "SB_GrSave";
+  }
+  void badGroupNameGetsTheEnginesReason() {
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    const std::string why = GroupNameProblem(typed.toStdString());
+    QVERIFY(!why.empty());
+    UiGame g;
+    g.AddMod("Plain", {{"data/a.txt", "P"}});
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    Activate(w.get(), {"Plain"});
+    Select(List(w.get(), "LB_AMods"), {"Plain"});
+    const std::string before = g.ModsIni();
+    Find<QComboBox>(w.get(), "CB_Groups")->setEditText(typed);
+    Click(w.get(), button.toLatin1().constData());
+    QVERIFY2(LogText(w.get()).endsWith(QString::fromStdString(why + ".")),
+             qPrintable(LogText(w.get())));
+    QCOMPARE(g.ModsIni(), before);
+    QVERIFY(prompts.asked.empty());
+  }
+
+  // A file error the window shows ends with the operating system's own words for it.
+  void fileErrorsNameTheSystemsReason_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("code");
+    QTest::newRow("log file in a missing folder") << "missing folder" << ENOENT;
+    QTest::newRow("a game file where the mod needs a folder") << "file for folder" << ENOTDIR;
+  }
+  void fileErrorsNameTheSystemsReason() {
+    QFETCH(QString, cause);
+    QFETCH(int, code);
+    UiGame g;
+    g.AddMod("Plain", {{"data/a.txt", "P"}});
+    if (cause == "file for folder") g.AddGameFile("data", "a file");
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    if (cause == "missing folder") {
+      Find<QLineEdit>(w.get(), "LWFile")->setText(QString::fromStdString(g.game + "missing/k.log"));
+      Find<QCheckBox>(w.get(), "Ck_FLog")->setChecked(true);
+    }
+    Activate(w.get(), {"Plain"});
+    const QString reason = QString::fromStdString(OsError{code}.Message());
+    QStringList shown = LogText(w.get()).split('\n');
+    for (const std::string& asked : prompts.asked) shown << QString::fromStdString(asked);
+    const bool named = std::any_of(shown.begin(), shown.end(), [&](const QString& line) {
+      return line.endsWith(reason) || line.endsWith(reason + ".");
+    });
+    QVERIFY2(named, qPrintable(shown.join('\n')));
+    if (cause == "file for folder") QCOMPARE(g.GameText("data"), std::string("a file"));
   }
 };
 
