@@ -4,6 +4,7 @@
 #   bench/cli_bench.sh KORVANE_CLI WORK_DIR big   [FILES...]     one big mod
 #   bench/cli_bench.sh KORVANE_CLI WORK_DIR many  [MODS...]      many mods in one command
 #   bench/cli_bench.sh KORVANE_CLI WORK_DIR strace [FILES]       system calls per file
+#   bench/cli_bench.sh KORVANE_CLI WORK_DIR reflink [FILES [MIB]]  copies on a cloning file system
 #
 # big: a mod of FILES files (default 20000 100000 300000) of 1 KiB, 10 to a folder, into an
 # empty game folder. Hard-link activation beside cp -al, copy activation beside cp -a,
@@ -11,6 +12,10 @@
 # many: MODS mods (default 100 250 500 1000) of 50 files each: 45 new to the game and 5
 # that replace game files. Activation of all in one command beside a shell loop of
 # cp -a --backup, deactivate-all beside rm -r plus moving the backups back.
+# reflink: a mod of FILES files (default 50) of MIB MiB (default 8) activated by copy where
+# WORK_DIR is on btrfs or XFS (a loop-mounted image will do): the copies share the mod's
+# blocks (copy_file_range clones there), beside cp -a --reflink=always and =never; the
+# space used shows whether blocks were shared.
 # Each figure is the median of RUNS runs (default 3), Korvane and the reference
 # alternating. Output: tab-separated lines, ready for a table.
 set -euo pipefail
@@ -146,7 +151,7 @@ many() {
       cp -a "$GAME/data" "$ref/"
       sync
       t=$(now)
-      for name in "${names[@]}"; do cp -a --backup=simple --suffix=".$name" "$GAME/MODS/$name/." "$ref/"; done
+      for name in "${names[@]}"; do cp -a --backup=simple --suffix=".$name" -T "$GAME/MODS/$name" "$ref"; done
       loop+=("$(elapsed "$t")")
       t=$(now)
       for name in "${names[@]}"; do
@@ -201,12 +206,49 @@ straced() {
   echo "per-call tables: $WORK/strace/{k,r}-*" >&2
 }
 
+# Space used on the file system of $1, in MiB.
+used_mib() { df -B1M --output=used "$1" | tail -n 1 | tr -d ' '; }
+
+reflink() {
+  local files=${1:-50} mib=${2:-8}
+  rm -rf "$WORK/reflink"
+  GAME=$WORK/reflink/game
+  mkdir -p "$GAME/MODS/Big"
+  for ((i = 0; i < files; i++)); do
+    head -c $((mib * 1048576)) /dev/urandom >"$GAME/MODS/Big/file$i.dat"
+  done
+  sync
+  kcli list >/dev/null
+  printf 'case	seconds	space_used_mib
+'
+  local t u
+  u=$(used_mib "$WORK")
+  t=$(now)
+  kcli activate Big
+  sync
+  printf 'korvane-cli activate (copy)	%.3f	%s
+' "$(elapsed "$t")" "$(($(used_mib "$WORK") - u))"
+  kcli deactivate Big
+  for mode in always never; do
+    sync
+    u=$(used_mib "$WORK")
+    t=$(now)
+    cp -a --reflink=$mode "$GAME/MODS/Big" "$WORK/reflink/ref"
+    sync
+    printf 'cp -a --reflink=%s	%.3f	%s
+' $mode "$(elapsed "$t")" "$(($(used_mib "$WORK") - u))"
+    rm -rf "$WORK/reflink/ref"
+  done
+  rm -rf "$WORK/reflink"
+}
+
 case $MODE in
   big) big "$@" ;;
   many) many "$@" ;;
   strace) straced "$@" ;;
+  reflink) reflink "$@" ;;
   *)
-    echo "usage: $0 KORVANE_CLI WORK_DIR big|many|strace [SIZES...]" >&2
+    echo "usage: $0 KORVANE_CLI WORK_DIR big|many|strace|reflink [SIZES...]" >&2
     exit 2
     ;;
 esac
