@@ -15,10 +15,15 @@ QString Files(size_t count) {
   return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
 }
 
+QString Mods(int count) {
+  if (count == 0) return QStringLiteral("no mod");
+  return count == 1 ? QStringLiteral("1 mod") : QStringLiteral("%1 mods").arg(count);
+}
+
 }  // namespace
 
-ConflictsDialog::ConflictsDialog(const std::string& mod, const std::vector<ModOverride>& pairs,
-                                 QWidget* parent)
+ConflictsDialog::ConflictsDialog(const std::string& mod, bool active,
+                                 const std::vector<ModOverride>& pairs, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ConflictsDialog"));
   setWindowTitle(QStringLiteral("Conflicts of \"%1\"").arg(Q(mod)));
@@ -61,15 +66,20 @@ ConflictsDialog::ConflictsDialog(const std::string& mod, const std::vector<ModOv
   tree_->expandAll();
   if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
 
-  if (pairs.empty()) {
+  if (!active) {
+    summary->setText(overrides == 0
+                         ? QStringLiteral("\"%1\" is not active; it would override no file of an "
+                                          "active mod.")
+                               .arg(Q(mod))
+                         : QStringLiteral("\"%1\" is not active; it would override files of %2.")
+                               .arg(Q(mod), Mods(overrides)));
+  } else if (pairs.empty()) {
     summary->setText(QStringLiteral("\"%1\" overrides no file of another active mod, and no active "
                                     "mod overrides its files.")
                          .arg(Q(mod)));
   } else {
-    summary->setText(QStringLiteral("\"%1\" overrides %2 mod(s) and is overridden by %3.")
-                         .arg(Q(mod))
-                         .arg(overrides)
-                         .arg(overridden));
+    summary->setText(QStringLiteral("\"%1\" overrides files of %2 and is overridden by %3.")
+                         .arg(Q(mod), Mods(overrides), Mods(overridden)));
   }
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

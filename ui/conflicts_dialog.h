@@ -14,7 +14,9 @@ class QTreeWidget;
 class ConflictsDialog : public QDialog {
   Q_OBJECT
  public:
-  ConflictsDialog(const std::string& mod, const std::vector<ModOverride>& pairs, QWidget* parent);
+  // active: whether mod is active now (the pairs of a mod that is not say what it would do).
+  ConflictsDialog(const std::string& mod, bool active, const std::vector<ModOverride>& pairs,
+                  QWidget* parent);
 
  private:
   QTreeWidget* tree_ = nullptr;

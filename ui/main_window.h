@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QProgressBar;
+class QShortcut;
 class QTimer;
 class QComboBox;
 class QFrame;
@@ -75,6 +76,8 @@ class T_Zep : public QWidget {
 
   // Long work: the bar over the log-file field, with Cancel.
   void ShowProgress(const std::string& what, int64_t done, int64_t total);
+  QString ProgressText(const std::string& what, int64_t done, int64_t total) const;
+  bool progressInBytes_ = false;  // the operation counts bytes, not files (adding a mod)
   bool cancelRequested_ = false;
 
   // Outer window bounds (frame included), as stored in the settings. While the desktop
@@ -206,6 +209,7 @@ class T_Zep : public QWidget {
   Progress* previousProgress_ = nullptr;
   QElapsedTimer progressClock_;
   QProgressBar* ProgressBar = nullptr;
+  QShortcut* cancelKey_ = nullptr;
   QToolButton* Bt_Cancel = nullptr;
 
   // Anchored children of the form, the side panels, the groups bar and the log panel.

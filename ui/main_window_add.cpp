@@ -44,7 +44,9 @@ void T_Zep::AddModFrom(const std::string& source) {
   for (;;) {
     ImportResult result;
     SetBusy(true);
+    progressInBytes_ = true;  // unpacking counts bytes
     const auto error = Operate([&] { result = ImportMod(*ModsHandler, source, name); });
+    progressInBytes_ = false;
     SetBusy(false);
     ShowError(error);
     if (error || result.status != ImportStatus::NameTaken) {

@@ -49,10 +49,12 @@ void T_Zep::Options1Click() {
   const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
   const QPoint at = QCursor::pos() - QPoint(10, 10);
+  bool saved = false;
   const auto error = Operate([&] {
-    if (ModsHandler->ModOptions(fn, at.x(), at.y()) > 0) ModsHandler->ModOptSave(fn);
+    if (ModsHandler->ModOptions(fn, at.x(), at.y()) > 0) saved = ModsHandler->ModOptSave(fn) > 0;
   });
   ShowError(error);
+  if (!error && saved) Log("Update options of \"" + fn + "\" saved.");
 }
 
 void T_Zep::RenameMod1Click() {

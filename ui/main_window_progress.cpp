@@ -3,8 +3,11 @@
 // answers Cancel meanwhile, and takes no other command until the operation ends.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "support/errors.h"
@@ -12,6 +15,24 @@
 #include "ui/anchors.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+
+namespace {
+
+// A bar that shows its text as given: a "%" in a mod's name is no placeholder.
+class PlainTextBar : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+  void SetText(const QString& text) {
+    text_ = text;
+    update();
+  }
+  QString text() const override { return text_; }
+
+ private:
+  QString text_;
+};
+
+}  // namespace
 
 class WindowProgress : public Progress {
  public:
@@ -26,7 +47,7 @@ class WindowProgress : public Progress {
 };
 
 void T_Zep::SetUpProgress() {
-  ProgressBar = new QProgressBar(P_Low);
+  ProgressBar = new PlainTextBar(P_Low);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setRange(0, 1000);
   ProgressBar->setAccessibleName(QStringLiteral("Progress"));
@@ -39,6 +60,11 @@ void T_Zep::SetUpProgress() {
   lowAnchors_->Add(Bt_Cancel, QRect(812, 5, 60, 21), Anchor::Top | Anchor::Right);
   Bt_Cancel->hide();
   connect(Bt_Cancel, &QToolButton::clicked, this, [this] { cancelRequested_ = true; });
+  // Escape stops the work as Cancel does; the shortcut lives only while a bar shows.
+  cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancelKey_->setContext(Qt::WindowShortcut);
+  cancelKey_->setEnabled(false);
+  connect(cancelKey_, &QShortcut::activated, Bt_Cancel, &QToolButton::click);
   progress_ = std::make_unique<WindowProgress>(*this);
   previousProgress_ = SetProgress(progress_.get());
 }
@@ -46,12 +72,17 @@ void T_Zep::SetUpProgress() {
 void T_Zep::ShowProgress(const std::string& what, int64_t done, int64_t total) {
   if (ProgressBar->isHidden()) {
     LWFile->hide();
+    Bt_LPath->hide();
     ProgressBar->show();
     Bt_Cancel->show();
+    cancelKey_->setEnabled(true);
+    // The command's own control is disabled now; a keyboard user lands on Cancel.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !focused->isEnabled()) Bt_Cancel->setFocus(Qt::OtherFocusReason);
     progressClock_.start();
     progressClock_.invalidate();
   }
-  ProgressBar->setFormat(QString::fromStdString(what) + QStringLiteral(": %p%"));
+  static_cast<PlainTextBar*>(ProgressBar)->SetText(ProgressText(what, done, total));
   ProgressBar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
   // A few repaints a second keep the window alive without slowing the work.
   if (!progressClock_.isValid() || progressClock_.elapsed() >= 50) {
@@ -60,9 +91,24 @@ void T_Zep::ShowProgress(const std::string& what, int64_t done, int64_t total) {
   }
 }
 
+// "Activating X: 1,200 of 4,000 files (30%)"; adding a mod counts bytes.
+QString T_Zep::ProgressText(const std::string& what, int64_t done, int64_t total) const {
+  const QLocale locale;
+  const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+  const QString count =
+      progressInBytes_
+          ? QStringLiteral("%1 of %2")
+                .arg(locale.formattedDataSize(done), locale.formattedDataSize(total))
+          : QStringLiteral("%1 of %2 files").arg(locale.toString(done), locale.toString(total));
+  return QStringLiteral("%1: %2 (%3%)")
+      .arg(QString::fromStdString(what), count, QString::number(percent));
+}
+
 void T_Zep::EndProgress() {
   ProgressBar->hide();
   Bt_Cancel->hide();
+  cancelKey_->setEnabled(false);
   LWFile->show();
+  Bt_LPath->show();
   cancelRequested_ = false;
 }

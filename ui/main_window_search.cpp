@@ -77,7 +77,9 @@ void T_Zep::ShowModConflicts(const std::string& mod) {
     return;
   }
   // Not modal for the program: the window stays usable, and a second view may sit beside it.
-  auto* dialog = new ConflictsDialog(mod, pairs, this);
+  const int32_t index = ModsHandler->FindMod(mod);
+  const bool active = index >= 0 && ModsHandler->AllMods[static_cast<size_t>(index)].Active();
+  auto* dialog = new ConflictsDialog(mod, active, pairs, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
   dialog->raise();

@@ -64,29 +64,35 @@ class ConflictViewTest : public QObject {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("mod");
     QTest::addColumn<QStringList>("content");
+    QTest::addColumn<QString>("summary");
     QTest::newRow("bottom of the stack")
         << "LB_AMods"
         << "A Base"
         << QStringList({"Overridden by \"B Middle\" (1 file): data\\x.txt",
-                        "Overridden by \"C Top\" (1 file): data\\x.txt"});
+                        "Overridden by \"C Top\" (1 file): data\\x.txt"})
+        << "\"A Base\" overrides files of no mod and is overridden by 2 mods.";
     QTest::newRow("middle") << "LB_AMods"
                             << "B Middle"
                             << QStringList({"Overrides \"A Base\" (1 file): data\\x.txt",
                                             "Overridden by \"C Top\" (2 files): data\\x.txt, "
-                                            "data\\z.txt"});
+                                            "data\\z.txt"})
+                            << "\"B Middle\" overrides files of 1 mod and is overridden by 1 mod.";
     QTest::newRow("top") << "LB_AMods"
                          << "C Top"
                          << QStringList({"Overrides \"A Base\" (1 file): data\\x.txt",
                                          "Overrides \"B Middle\" (2 files): data\\x.txt, "
-                                         "data\\z.txt"});
+                                         "data\\z.txt"})
+                         << "\"C Top\" overrides files of 2 mods and is overridden by no mod.";
     QTest::newRow("not active") << "LB_DMods"
                                 << "Later"
-                                << QStringList({"Would override \"A Base\" (1 file): data\\y.txt"});
+                                << QStringList({"Would override \"A Base\" (1 file): data\\y.txt"})
+                                << "\"Later\" is not active; it would override files of 1 mod.";
   }
   void showsBothSidesOfTheSelectedMod() {
     QFETCH(QString, list);
     QFETCH(QString, mod);
     QFETCH(QStringList, content);
+    QFETCH(QString, summary);
     UiGame g;
     AddMods(g);
     ScriptedPrompts prompts;
@@ -101,6 +107,7 @@ class ConflictViewTest : public QObject {
     QDialog* view = OpenView(w.get());
     QVERIFY(view->windowTitle().contains(mod));
     QCOMPARE(Content(view), content);
+    QCOMPARE(Find<QLabel>(view, "LB_ConflictSummary")->text(), summary);
   }
 
   void keyboardOpensAndClosesTheView() {

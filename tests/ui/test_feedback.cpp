@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +46,8 @@ class FeedbackTest : public QObject {
         << "Plain was not deactivated: the mods activated over its files go first.";
     QTest::newRow("rename") << "rename"
                             << "Renamed \"Spare\" to \"Spare 2\".";
+    QTest::newRow("update options") << "options"
+                                    << "Update options of \"Plain\" saved.";
   }
   void silentCommandsSayWhy() {
     QFETCH(QString, command);
@@ -75,6 +78,13 @@ class FeedbackTest : public QObject {
       List(w.get(), "LB_DMods")->setCurrentRow(Texts(List(w.get(), "LB_DMods")).indexOf("Spare"));
       prompts.inputs = {"Spare 2"};
       Find<QAction>(w.get(), "RenameMod1")->trigger();
+    } else if (command == "options") {
+      // From the activated list's menu, answered Ok with "Update Newer Files".
+      QListWidget* active = List(w.get(), "LB_AMods");
+      QTest::mouseClick(active->viewport(), Qt::RightButton, {}, ItemCenter(active, "Plain"));
+      Find<QMenu>(w.get(), "PopupMenu1")->hide();
+      prompts.optionResults = {ModFlag::DialogOk | 1};
+      Find<QAction>(w.get(), "Options1")->trigger();
     }
     QVERIFY2(LogText(w.get()).split('\n').contains(line), qPrintable(LogText(w.get())));
   }

@@ -15,7 +15,13 @@ class ProgressTest : public QObject {
   void initTestCase() { StartSupport(); }
   void cleanupTestCase() { FinishSupport(); }
 
+  void cancelUndoesTheActivation_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+  }
   void cancelUndoesTheActivation() {
+    QFETCH(bool, escape);
     UiGame g;
     FileList files;
     for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
@@ -26,15 +32,33 @@ class ProgressTest : public QObject {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
     bool barShown = false;
+    bool pathShown = true;
+    QString barText;
     QTimer::singleShot(0, w.get(), [&] {
-      barShown = Find<QProgressBar>(w.get(), "ProgressBar")->isVisible();
-      Find<QToolButton>(w.get(), "Bt_Cancel")->click();
+      auto* bar = Find<QProgressBar>(w.get(), "ProgressBar");
+      barShown = bar->isVisible();
+      barText = bar->text();
+      // Cancel stands where the log file's "..." is; that one steps aside.
+      pathShown = Find<QToolButton>(w.get(), "Bt_LPath")->isVisible();
+      if (escape) {
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+      } else {
+        Find<QToolButton>(w.get(), "Bt_Cancel")->click();
+      }
     });
     Select(List(w.get(), "LB_DMods"), {"Big"});
     Click(w.get(), "SB1");
 
     QVERIFY(barShown);
+    QVERIFY(!pathShown);
+    QVERIFY(Find<QToolButton>(w.get(), "Bt_LPath")->isVisible());
+    // What is done, in files of the total.
+    QVERIFY2(barText.startsWith("Activating Big: ") && barText.contains(" of 300 files ("),
+             qPrintable(barText));
     QVERIFY(!Find<QProgressBar>(w.get(), "ProgressBar")->isVisible());
     QCOMPARE(Texts(List(w.get(), "LB_AMods")), QStringList());
     QCOMPARE(g.GameText("data/f7.txt"), std::string("game 7"));
