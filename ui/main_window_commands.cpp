@@ -69,10 +69,15 @@ std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
   });
   P_Main->setEnabled(true);
   if (focused) focused->setFocus();
+  const bool cancelAsked = cancelRequested_;
   EndProgress();
   operating_ = false;
-  if (cancelled)
+  if (cancelled) {
     Log("Cancelled: what was begun has been undone, or finished where it could not be.");
+  } else if (cancelAsked && !error) {
+    // A single mod's deactivation stops nowhere but at its end.
+    Log("Not cancelled: the work could not stop midway, and it was finished.");
+  }
   return error;
 }
 

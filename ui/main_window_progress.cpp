@@ -59,7 +59,11 @@ void T_Zep::SetUpProgress() {
   Bt_Cancel->setAccessibleName(QStringLiteral("Cancel the operation"));
   lowAnchors_->Add(Bt_Cancel, QRect(812, 5, 60, 21), Anchor::Top | Anchor::Right);
   Bt_Cancel->hide();
-  connect(Bt_Cancel, &QToolButton::clicked, this, [this] { cancelRequested_ = true; });
+  connect(Bt_Cancel, &QToolButton::clicked, this, [this] {
+    cancelRequested_ = true;
+    // Seen at once: the work stops at its next safe point.
+    Bt_Cancel->setEnabled(false);
+  });
   // Escape stops the work as Cancel does; the shortcut lives only while a bar shows.
   cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   cancelKey_->setContext(Qt::WindowShortcut);
@@ -108,6 +112,7 @@ void T_Zep::EndProgress() {
   ProgressBar->hide();
   Bt_Cancel->hide();
   cancelKey_->setEnabled(false);
+  Bt_Cancel->setEnabled(true);
   LWFile->show();
   Bt_LPath->show();
   cancelRequested_ = false;

@@ -69,6 +69,40 @@ class ProgressTest : public QObject {
     Click(w.get(), "SB1");
     QCOMPARE(Texts(List(w.get(), "LB_AMods")), QStringList({"Big"}));
   }
+
+  // Cancel during work that cannot stop midway (one mod's deactivation) is not ignored
+  // in silence: the log says whether the work stopped or was finished.
+  void cancelIsAnsweredEvenWhereWorkCannotStop() {
+    UiGame g;
+    FileList files;
+    for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
+    g.AddMod("Big", files);
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    Select(List(w.get(), "LB_DMods"), {"Big"});
+    Click(w.get(), "SB1");
+    QCOMPARE(Texts(List(w.get(), "LB_AMods")), QStringList({"Big"}));
+
+    bool disabledOnClick = false;
+    QTimer::singleShot(0, w.get(), [&] {
+      auto* cancel = Find<QToolButton>(w.get(), "Bt_Cancel");
+      cancel->click();
+      disabledOnClick = !cancel->isEnabled();
+    });
+    Select(List(w.get(), "LB_AMods"), {"Big"});
+    Click(w.get(), "SB2");
+
+    QVERIFY(disabledOnClick);
+    QVERIFY(Find<QToolButton>(w.get(), "Bt_Cancel")->isEnabled());
+    const QString log = LogText(w.get());
+    QVERIFY2(log.contains("Cancelled:") || log.contains("Not cancelled:"), qPrintable(log));
+    // Whichever it was, the mod is wholly in or wholly out.
+    const bool active = Texts(List(w.get(), "LB_AMods")) == QStringList({"Big"});
+    QCOMPARE(g.GameHas("data/f0.txt"), active);
+    QCOMPARE(g.GameHas("data/f299.txt"), active);
+  }
 };
 
 KORVANE_UI_TEST_MAIN(ProgressTest)
