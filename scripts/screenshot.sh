@@ -71,9 +71,16 @@ if [ "$view" = conflicts ]; then
   xdotool mousemove $((x + 8 + 1 + 487 + 5 + 60)) $((y + 8 + 1 + 34 + 7)) click 1
   sleep 0.5
   xdotool key ctrl+k
-  sleep 1.5
+  sleep 1
+  # Over the available list, so that the activated mods stay in view beside it.
+  dialog=$(xdotool search --name '^Conflicts of' | head -n 1 || true)
+  if [ -n "$dialog" ]; then
+    xdotool windowsize "$dialog" 460 300 windowmove "$dialog" $((x + 20)) $((y + 110))
+  fi
+  sleep 1
 fi
-xwd -root -silent | convert xwd:- -crop "$geometry" +repage "$output"
+# import, not xwd: xwd leaves a dialog with a visual of its own (the conflict view) black.
+import -window root -crop "$geometry" +repage "$output"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 SHOOT
