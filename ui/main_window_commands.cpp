@@ -149,6 +149,7 @@ void T_Zep::BT2Click() {
     const int count = LB_AMods->count();
     for (int i = count - 1; i >= 0; --i) {
       if (!LB_AMods->Chosen(i)) continue;
+      CheckCancel();  // between two mods everything is whole
       const std::string fn = LB_AMods->item(i)->text().toStdString();
       if (ModsHandler->ModRemove(fn) < 0) {
         Log(fn + " was not deactivated: the mods activated over its files go first.");
@@ -168,6 +169,7 @@ void T_Zep::SB4Click() {
     const int count = LB_AMods->count();
     for (int i = 0; i < count; ++i) {
       if (!LB_AMods->Chosen(i)) continue;
+      CheckCancel();
       const std::string fn = LB_AMods->item(i)->text().toStdString();
       const int32_t index = ModsHandler->FindMod(fn);
       if (index >= 0 && (ModsHandler->AllMods[index].Flags & ModFlag::AnyUpdate) == 0) {

@@ -71,19 +71,30 @@ class ProgressTest : public QObject {
   }
 
   // Cancel during work that cannot stop midway (one mod's deactivation) is not ignored
-  // in silence: the log says whether the work stopped or was finished.
+  // in silence: the log says whether the work stopped or was finished. With several mods
+  // it stops between two of them.
+  void cancelIsAnsweredEvenWhereWorkCannotStop_data() {
+    QTest::addColumn<bool>("two");
+    QTest::newRow("one mod") << false;
+    QTest::newRow("two mods") << true;
+  }
   void cancelIsAnsweredEvenWhereWorkCannotStop() {
+    QFETCH(bool, two);
     UiGame g;
     FileList files;
     for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
     g.AddMod("Big", files);
+    if (two) g.AddMod("Small", {{"data/small.txt", "s"}});
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    Select(List(w.get(), "LB_DMods"), two ? QStringList({"Small"}) : QStringList());
+    if (two) Click(w.get(), "SB1");
     Select(List(w.get(), "LB_DMods"), {"Big"});
     Click(w.get(), "SB1");
-    QCOMPARE(Texts(List(w.get(), "LB_AMods")), QStringList({"Big"}));
+    const QStringList both = two ? QStringList({"Small", "Big"}) : QStringList({"Big"});
+    QCOMPARE(Texts(List(w.get(), "LB_AMods")), both);
 
     bool disabledOnClick = false;
     QTimer::singleShot(0, w.get(), [&] {
@@ -91,17 +102,20 @@ class ProgressTest : public QObject {
       cancel->click();
       disabledOnClick = !cancel->isEnabled();
     });
-    Select(List(w.get(), "LB_AMods"), {"Big"});
+    Select(List(w.get(), "LB_AMods"), both);  // Big, the latest, goes first
     Click(w.get(), "SB2");
 
     QVERIFY(disabledOnClick);
     QVERIFY(Find<QToolButton>(w.get(), "Bt_Cancel")->isEnabled());
     const QString log = LogText(w.get());
     QVERIFY2(log.contains("Cancelled:") || log.contains("Not cancelled:"), qPrintable(log));
-    // Whichever it was, the mod is wholly in or wholly out.
-    const bool active = Texts(List(w.get(), "LB_AMods")) == QStringList({"Big"});
-    QCOMPARE(g.GameHas("data/f0.txt"), active);
-    QCOMPARE(g.GameHas("data/f299.txt"), active);
+    // Whichever it was, each mod is wholly in or wholly out.
+    const QStringList left = Texts(List(w.get(), "LB_AMods"));
+    QCOMPARE(g.GameHas("data/f0.txt"), left.contains("Big"));
+    QCOMPARE(g.GameHas("data/f299.txt"), left.contains("Big"));
+    QCOMPARE(g.GameHas("data/small.txt"), left.contains("Small"));
+    // Asked during the first of two, the second is not begun.
+    if (two) QVERIFY2(!left.isEmpty() && log.contains("Cancelled:"), qPrintable(log));
   }
 };
 
