@@ -67,40 +67,53 @@ bool KeptConflictIndex::Describes(const ModsArr& mods, size_t except) const {
 std::shared_ptr<const ConflictIndex> KeptConflictIndex::For(const ModsArr& mods) {
   if (detached_ != SIZE_MAX || !Describes(mods, SIZE_MAX)) {
     detached_ = SIZE_MAX;
+    pending_.clear();
     index_ = std::make_shared<ConflictIndex>(mods);
     prints_.clear();
     prints_.reserve(mods.size());
     for (const ModsRec& mod : mods) prints_.push_back(PrintOf(mod));
+    return index_;
   }
+  for (const size_t k : pending_) index_->Add(static_cast<int32_t>(k), mods[k].InstLog);
+  pending_.clear();
   return index_;
 }
 
 void KeptConflictIndex::Changed(const ModsArr& mods, size_t k, const TStringList& prior) {
+  if (!index_) return;  // nothing kept, nothing to follow
   if (detached_ != SIZE_MAX || k >= mods.size() || !Describes(mods, k) ||
-      prints_[k].name != mods[k].Name || prints_[k].lines != prior.size()) {
+      prints_[k].name != mods[k].Name || prints_[k].lines != prior.size() || IsPending(k)) {
     Drop();
     return;
   }
   index_->Remove(static_cast<int32_t>(k), prior);
-  index_->Add(static_cast<int32_t>(k), mods[k].InstLog);
+  // The new lines are indexed when the index is next asked for: a command that ends here
+  // never pays for them.
+  pending_.push_back(k);
   prints_[k] = PrintOf(mods[k]);
 }
 
 void KeptConflictIndex::Detach(const ModsArr& mods, size_t k) {
+  if (!index_) return;
   if (detached_ != SIZE_MAX || k >= mods.size() || !Describes(mods, SIZE_MAX)) {
     Drop();
     return;
   }
-  index_->Remove(static_cast<int32_t>(k), mods[k].InstLog);
+  if (IsPending(k)) {
+    std::erase(pending_, k);  // its lines never went in
+  } else {
+    index_->Remove(static_cast<int32_t>(k), mods[k].InstLog);
+  }
   detached_ = k;
 }
 
 void KeptConflictIndex::Attach(const ModsArr& mods, size_t k) {
+  if (!index_) return;
   if (detached_ != k || !Describes(mods, k) || prints_[k].name != mods[k].Name) {
     Drop();
     return;
   }
-  index_->Add(static_cast<int32_t>(k), mods[k].InstLog);
+  pending_.push_back(k);
   prints_[k] = PrintOf(mods[k]);
   detached_ = SIZE_MAX;
 }
@@ -108,5 +121,10 @@ void KeptConflictIndex::Attach(const ModsArr& mods, size_t k) {
 void KeptConflictIndex::Drop() {
   index_.reset();
   prints_.clear();
+  pending_.clear();
   detached_ = SIZE_MAX;
+}
+
+bool KeptConflictIndex::IsPending(size_t k) const {
+  return std::find(pending_.begin(), pending_.end(), k) != pending_.end();
 }

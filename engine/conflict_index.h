@@ -3,6 +3,7 @@
 // log line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ class ConflictIndex {
 // in a row does not index every active mod's log again for each of them. Activation and
 // deactivation tell it which mod's log they changed; any other change of the records (a
 // scan, an update, a reordering) is noticed by the records' fingerprints, and the index is
-// then built afresh.
+// then built afresh. Nothing is kept before the first activation asks for it, and a
+// changed log is indexed only when the index is asked for again.
 class KeptConflictIndex {
  public:
   // An index that describes mods, the kept one when it still does.
@@ -59,7 +61,10 @@ class KeptConflictIndex {
   static Print PrintOf(const ModsRec& mod);
   bool Describes(const ModsArr& mods, size_t except) const;
 
+  bool IsPending(size_t k) const;
+
   std::shared_ptr<ConflictIndex> index_;
   std::vector<Print> prints_;
-  size_t detached_ = SIZE_MAX;  // the record between Detach and Attach
+  std::vector<size_t> pending_;  // records whose lines are still to be added
+  size_t detached_ = SIZE_MAX;   // the record between Detach and Attach
 };

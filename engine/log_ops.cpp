@@ -41,8 +41,9 @@ void LogStep(bool done, const std::string& line, const OsError& error, OsError* 
 bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite) {
   // A file error propagates without a report line; it ends the operation in progress.
   const bool copied = CopyFileKeepTime(src, dst, overwrite);
-  // Refused without an error: the target is there (or is the source), or no source.
-  const OsError refused{PathExists(dst) ? EEXIST : ENOENT};
+  // Refused without an error: the target is there (or is the source), or no source. A
+  // copy that was made needs no second look.
+  const OsError refused{copied ? 0 : PathExists(dst) ? EEXIST : ENOENT};
   LogStep(copied, "File Copy: " + src + " > " + dst, refused, nullptr);
   return copied;
 }

@@ -1,6 +1,7 @@
 // A mod's update flags: the options dialog and their place in the settings file.
 #include "engine/mods_handler.h"
 #include "engine/settings_names.h"
+#include "support/errors.h"
 #include "support/ini_file.h"
 #include "support/prompts.h"
 
@@ -8,7 +9,15 @@ int32_t TModsHandler::ModOptions(const std::string& fn, int x, int y) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0) return -1;
   ModsRec& mod = AllMods[ModIndex];
-  const uint32_t result = UpdateOptionsDialog(mod.Flags, HardLinksAvail, x, y);
+  // The dialog offers links only where they work; when that cannot be found out (a
+  // probe file cannot be made) they are not offered.
+  bool links = false;
+  try {
+    links = HardLinksAvail;
+  } catch (const EFileError&) {
+    links = false;
+  }
+  const uint32_t result = UpdateOptionsDialog(mod.Flags, links, x, y);
   if ((result & ModFlag::DialogOk) == 0) return -1;
   mod.Flags = result & ~ModFlag::DialogOk;
   return 1;

@@ -48,6 +48,12 @@ TEST_P(CleanBackups, RemovesOnlyTheEmptiedFoldersOfTheOperation) {
       tmp.Write("game/MODS/!BACKUP/" + entry, "b");
     }
   }
+#ifdef _WIN32
+  // Windows hides a folder by its attribute; a leading dot is only part of the name there.
+  if (tmp.IsDir("game/MODS/!BACKUP/.cache")) {
+    ASSERT_TRUE(Os().SetAttribs(tmp / "game/MODS/!BACKUP/.cache", FileAttr::Hidden).ok());
+  }
+#endif
   Strings files;
   for (const std::string& file : GetParam().files) files.push_back(Native(file));
   CleanBackupFolders(handler, files);
@@ -202,6 +208,23 @@ TEST_F(ScopeOfWork, HardLinksAreProbedOnlyWhenALinkIsToBeMade) {
   for (const std::string& name : tmp.Tree("game/MODS")) {
     EXPECT_EQ(name.find(LinkProbeName), std::string::npos) << name;
   }
+}
+
+TEST_F(ScopeOfWork, OptionsDialogOffersNoLinksWhenTheProbeCannotBeMade) {
+  AddModFile("M", "a.txt", "a");
+  ASSERT_EQ(InitHandler(), 1);
+  {
+    FaultyOs os;
+    ScopedOs scope(os);
+    os.FailMethod("CreateNewFile", EACCES);
+    prompts.optionResults.push_back(0);
+    EXPECT_EQ(handler.ModOptions("M", 1, 2), -1);
+  }
+  EXPECT_EQ(prompts.asked, Strings{"options: 0 0 1 2"});
+  // Asked again once the folders allow it.
+  prompts.optionResults.push_back(0);
+  EXPECT_EQ(handler.ModOptions("M", 1, 2), -1);
+  EXPECT_EQ(prompts.asked.back(), "options: 0 1 1 2");
 }
 
 TEST_F(ScopeOfWork, ProbeFilesLeftByAFailedProbeGoAtTheNextOperation) {
