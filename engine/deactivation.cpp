@@ -66,7 +66,8 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   BeginJournal(SourceRoot, journal);
   KeptConflicts->Detach(AllMods, static_cast<size_t>(ModIndex));
   try {
-    FinishRemoval(*this, mod, journal, false);
+    // The folders the first look found are not asked about again.
+    FinishRemoval(*this, mod, journal, false, &gate.Links());
   } catch (...) {
     KeptConflicts->Drop();
     throw;
@@ -76,7 +77,8 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   return 0;
 }
 
-void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed) {
+void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed,
+                   const LinkGuard* known) {
   const std::string& fn = mod.Name;
   const std::string source = handler.SourceRoot + fn + PathDelim;
   SyncJournal sync;
@@ -100,7 +102,7 @@ void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool r
     for (const std::string& line : mod.InstLog) {
       if (ClassifyLogLine(line, path) == LogLineKind::RemFile) restored.push_back(path);
     }
-    LineGate gate(handler, source);
+    LineGate gate(handler, source, false, known);
     ReplayInstallLog(handler, mod, source, FoldedSet(journal.backed), gate);
   } catch (...) {
     // The mod stays active, its log listing exactly what it still has in place. The

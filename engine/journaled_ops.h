@@ -8,6 +8,7 @@
 
 #include "engine/journal.h"
 #include "engine/mods_handler.h"
+#include "engine/ownership.h"
 
 // Undoes an activation from its journal, whatever part of it reached the disk: the files
 // it placed go (only those provably its own), the backups go back, the folders it made
@@ -21,8 +22,9 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
 // the mod's log, dependencies and stamp. With the step "synced" in the journal the worker
 // has run and journal.lines is the log it left; resumed says an interrupted run did part
 // of the work. Throws EFileError with the mod left active and its log listing what it
-// still has in place.
-void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed);
+// still has in place. known: the folders the checks before it found to be links or not.
+void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed,
+                   const LinkGuard* known = nullptr);
 
 // The update after its checks, up to and including the new stamp. When resumed, lines
 // whose backup journal.backed lists but which is gone went back in the interrupted run:

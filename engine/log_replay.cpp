@@ -10,11 +10,14 @@
 #include "support/paths.h"
 #include "support/progress.h"
 
-LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet)
+LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet,
+                   const LinkGuard* known)
     : gameRoot_(handler.ActivePath),
       sourceRoot_(sourcePath),
       backupRoot_(handler.BackupPath),
-      quiet_(quiet) {}
+      quiet_(quiet) {
+  if (known != nullptr) links_ = *known;
+}
 
 LogLineKind LineGate::Kind(const std::string& line, std::string& path) {
   const LogLineKind kind = ClassifyLogLine(line, path);

@@ -15,8 +15,11 @@
 // once per line with "Unsafe install log line kept: ".
 class LineGate {
  public:
-  // quiet: classify without reporting (a first look, before the passes that act).
-  LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet = false);
+  // quiet: classify without reporting (a first look, before the passes that act). known:
+  // the folders an earlier gate of the same operation looked at, not asked again.
+  LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet = false,
+           const LinkGuard* known = nullptr);
+  const LinkGuard& Links() const { return links_; }
   // The kind and path of a line, with Other for a line not to act on.
   LogLineKind Kind(const std::string& line, std::string& path);
 
