@@ -319,6 +319,20 @@ bool T_Zep::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// In a narrow window "Create new" and "Add mod..." move left, at their own widths, so
+// that both stay whole above the list; they stop at the list's caption.
+void T_Zep::FitListButtons() {
+  const int right = LB_DMods->geometry().right();
+  if (SB_AddMod->geometry().right() <= right) return;
+  const int addWidth = SB_AddMod->sizeHint().width();
+  const int newWidth = SB_NewMod->sizeHint().width();
+  const int addLeft = right + 1 - addWidth;
+  const int newLeft = std::max(Label2->geometry().right() + 6, addLeft - 4 - newWidth);
+  SB_AddMod->setGeometry(addLeft, SB_AddMod->y(), addWidth, SB_AddMod->height());
+  SB_NewMod->setGeometry(newLeft, SB_NewMod->y(), std::min(newWidth, addLeft - 4 - newLeft),
+                         SB_NewMod->height());
+}
+
 void T_Zep::FormResize() { SetLowMax(OuterBounds().height() - 380); }
 
 // A small window shows less of the panel, but an open panel keeps a few lines and gets
@@ -377,6 +391,7 @@ void T_Zep::P_MainResize() {
   for (AnchorSet* anchors : {leftAnchors_, midAnchors_, rightAnchors_, barAnchors_}) {
     anchors->Apply();
   }
+  FitListButtons();
 }
 
 void T_Zep::VSplitDragStarted() { dragStartHeight_ = LowHeight(); }

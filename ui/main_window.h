@@ -132,6 +132,7 @@ class T_Zep : public QWidget {
 
   // Layout.
   void FormResize();
+  void FitListButtons();
   void LayoutPanel1();
   void P_MainResize();
   void SetLowMax(int maxHeight);

@@ -193,6 +193,16 @@ class LayoutTest : public QObject {
     QCOMPARE(Find<QWidget>(w.get(), "LB_AMods")->width(), side - 11);
     QWidget* bar = Find<QWidget>(w.get(), "Panel2");
     QCOMPARE(Find<QWidget>(w.get(), "SB_GrSelSave")->geometry().right() + 1, bar->width() - 10);
+    // The buttons above the available list stay whole, side by side, right of its caption.
+    const QRect caption = Find<QWidget>(w.get(), "Label2")->geometry();
+    QWidget* create = Find<QWidget>(w.get(), "SB_NewMod");
+    QWidget* add = Find<QWidget>(w.get(), "SB_AddMod");
+    QVERIFY(add->geometry().right() <= Find<QWidget>(w.get(), "LB_DMods")->geometry().right());
+    QVERIFY(add->width() >= add->sizeHint().width());
+    QVERIFY(create->width() >= create->sizeHint().width());
+    QVERIFY(create->geometry().right() < add->x());
+    QVERIFY(caption.right() < create->x());
+    if (width >= 918) QCOMPARE(add->x(), 242);
   }
 
   void windowKeepsItsMinimumSize() {
