@@ -37,6 +37,13 @@ void SortNames(QStringList& names) {
   });
 }
 
+bool NoneChosen(const ModListBox* list) {
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->Chosen(i)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> T_Zep::Attempt(const std::function<void()>& step) {
@@ -123,6 +130,7 @@ void T_Zep::ShowConflicts() {
 // ">": the selected available mods, top to bottom.
 void T_Zep::BT1Click() {
   LogC("");
+  if (NoneChosen(LB_DMods)) Log("No available mod is selected: nothing to activate.");
   SetBusy(true);
   const auto error = Operate([this] {
     const int count = LB_DMods->count();
@@ -144,6 +152,7 @@ void T_Zep::BT1Click() {
 // "<": the selected activated mods from the bottom up, so the latest goes first.
 void T_Zep::BT2Click() {
   LogC("");
+  if (NoneChosen(LB_AMods)) Log("No activated mod is selected: nothing to deactivate.");
   SetBusy(true);
   const auto error = Operate([this] {
     const int count = LB_AMods->count();
@@ -164,6 +173,7 @@ void T_Zep::BT2Click() {
 // "><": the selected activated mods, top to bottom.
 void T_Zep::SB4Click() {
   LogC("");
+  if (NoneChosen(LB_AMods)) Log("No activated mod is selected: nothing to update.");
   SetBusy(true);
   const auto error = Operate([this] {
     const int count = LB_AMods->count();

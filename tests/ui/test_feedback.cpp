@@ -46,6 +46,12 @@ class FeedbackTest : public QObject {
         << "Plain was not deactivated: the mods activated over its files go first.";
     QTest::newRow("rename") << "rename"
                             << "Renamed \"Spare\" to \"Spare 2\".";
+    QTest::newRow("nothing selected to activate")
+        << "activate none"
+        << "No available mod is selected: nothing to activate.";
+    QTest::newRow("nothing selected to update")
+        << "update none"
+        << "No activated mod is selected: nothing to update.";
     QTest::newRow("update options") << "options"
                                     << "Update options of \"Plain\" saved.";
   }
@@ -78,6 +84,12 @@ class FeedbackTest : public QObject {
       List(w.get(), "LB_DMods")->setCurrentRow(Texts(List(w.get(), "LB_DMods")).indexOf("Spare"));
       prompts.inputs = {"Spare 2"};
       Find<QAction>(w.get(), "RenameMod1")->trigger();
+    } else if (command == "activate none") {
+      Select(List(w.get(), "LB_DMods"), {});
+      Click(w.get(), "SB1");
+    } else if (command == "update none") {
+      Select(List(w.get(), "LB_AMods"), {});
+      Click(w.get(), "SB4");
     } else if (command == "options") {
       // From the activated list's menu, answered Ok with "Update Newer Files".
       QListWidget* active = List(w.get(), "LB_AMods");
