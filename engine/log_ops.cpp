@@ -77,14 +77,16 @@ bool LogCreateDir(const std::string& path, OsError* why) {
 bool LogRemoveDir(const std::string& path, bool force, OsError* why) {
   // Only a folder goes: a file that has taken a folder's place is the user's.
   OsError error;
-  bool gone = false;
-  if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
-    // An empty folder goes with one call; anything else (a read-only folder, one that
-    // filled meanwhile) takes the whole way.
-    gone = !force && Os().RemoveDir(ExcludeTrailingPathDelimiter(path)).ok();
-    if (!gone) ShellDelete(path, &error);
+  // An empty folder goes with one call, which is its own check: rmdir takes nothing else.
+  // Anything else (a folder that holds something, a read-only one, a file in its place)
+  // takes the whole way.
+  bool gone = !force && Os().RemoveDir(ExcludeTrailingPathDelimiter(path)).ok();
+  if (!gone) {
+    if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
+      ShellDelete(path, &error);
+    }
+    gone = !PathExists(path);
   }
-  if (!gone) gone = !PathExists(path);
   if (why != nullptr) *why = error;
   // A folder that was not tried (it holds something) has no reason of the system's.
   const std::string reason = gone || error.ok() ? "" : " (" + error.Message() + ")";
