@@ -14,7 +14,11 @@ start=$(date +%s)
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DKORVANE_UI=OFF -DKORVANE_ARCHIVES=OFF -DKORVANE_BENCH=OFF -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+# Only what the tests and the demo run need.
+cmake --build "$dir" -j"$(nproc)" --target korvane-cli support_tests engine_tests cli_tests
+built=$(date +%s)
+# The manifest (long paths, UTF-8 code page) is in the program.
+grep -q longPathAware "$dir/korvane-cli.exe" || { echo "korvane-cli.exe has no manifest"; exit 1; }
 
 export WINEPREFIX=$dir/wineprefix
 export WINEDEBUG=-all
@@ -24,15 +28,20 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== Making the Wine prefix $WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1 || true
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
   wineserver -w
 fi
-# One wineserver for all the tests; it ends when the script does.
+# One wineserver for all the tests; it ends when the script does. Wine's own services are
+# started here, with no output: started by the first test they would hold on to its
+# output pipe, and ctest would wait for them to end.
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 echo "== Tests under Wine"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+tested=$(date +%s)
 
 echo "== korvane-cli.exe on a copy of the demo game"
 demo=$dir/demo-check
@@ -65,4 +74,6 @@ diff <(state "$demo/original") <(state "$demo/game")
 diff -r -x JSGME.INI -x '!BACKUP' -x '!INSTLOGS' -x korvane.lock "$demo/original" "$demo/game"
 echo "demo game: byte-identical after activate (with a conflict) and deactivate-all"
 rm -rf "$demo"
-echo "== Windows step took $(($(date +%s) - start)) s"
+end=$(date +%s)
+echo "== Windows step took $((end - start)) s: build $((built - start)) s," \
+  "tests $((tested - built)) s, demo $((end - tested)) s"

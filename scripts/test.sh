@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Korvane and runs every test twice: in a normal build and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors here. The normal
-# build is also packaged as a .deb and checked (scripts/check-package.sh), and the file
-# readers are fuzzed for about a minute (scripts/fuzz-ci.sh).
+# build is also packaged as a .deb and checked (scripts/check-package.sh), the engine,
+# korvane-cli and their tests are cross-built for Windows and run under Wine
+# (scripts/test-windows.sh), and the file readers are fuzzed for about a minute
+# (scripts/fuzz-ci.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -24,6 +26,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DKORVANE_SANITIZE=ON -DKORVANE_UI=ON -DKORVANE_TESTS=ON \
   -DKORVANE_BENCH=OFF -DKORVANE_WERROR=ON
 ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"
+
+echo "== Windows: cross-built with mingw-w64, tests under Wine"
+"$root/scripts/test-windows.sh" "$root/build-win"
 
 echo "== Fuzzing the readers of files we did not write (a bounded run)"
 "$root/scripts/fuzz-ci.sh"

@@ -12,6 +12,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include <algorithm>
@@ -155,7 +156,8 @@ bool IsDelim(wchar_t c) { return c == L'\\' || c == L'/'; }
 std::wstring ApiPath(const std::string& path) {
   std::wstring wide = Utf8ToWide(path);
   if (wide.rfind(L"\\\\?\\", 0) == 0) {
-    while (wide.size() > 7 && IsDelim(wide.back()) && wide[wide.size() - 2] != L':') wide.pop_back();
+    while (wide.size() > 7 && IsDelim(wide.back()) && wide[wide.size() - 2] != L':')
+      wide.pop_back();
     return wide;
   }
   if (wide.empty()) return wide;
@@ -290,7 +292,9 @@ OsError ReadFull(HANDLE file, char* buffer, size_t size, size_t& got) {
 
 // Only name-surrogate reparse points (symbolic links, junctions) are links; others, such
 // as files a cloud service keeps on demand, are the files they stand for.
-bool IsLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
+bool IsLinkTag(DWORD tag) {
+  return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
 
 uint32_t EngineAttribs(DWORD native, DWORD reparseTag) {
   uint32_t attribs = native & (FileAttr::ReadOnly | FileAttr::Hidden | FileAttr::System |
@@ -340,8 +344,8 @@ bool ClearReadOnly(const std::wstring& path, DWORD& previous) {
 // a name of its own beside it.
 OsError RespellAfterRename(const std::wstring& to) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(to.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                 nullptr, 0);
+  HANDLE find =
+      FindFirstFileExW(to.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return LastError();
   FindClose(find);
   const size_t slash = to.find_last_of(L'\\');
@@ -410,8 +414,8 @@ std::string Win32Os::Resolve(const std::string& path) {
     if (lookUp) {
       WIN32_FIND_DATAW data;
       const std::wstring query = ApiPath(result + name);
-      HANDLE find = FindFirstFileExW(query.c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, 0);
+      HANDLE find = FindFirstFileExW(query.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, 0);
       if (find == INVALID_HANDLE_VALUE) {
         found = false;
       } else {
@@ -426,11 +430,46 @@ std::string Win32Os::Resolve(const std::string& path) {
   return result;
 }
 
+// The name the system gives an open entry, as spelled on disk ("\\?\" form).
+bool FinalPathOf(HANDLE h, std::wstring& out) {
+  out.assign(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return false;
+    if (length < out.size()) {
+      out.resize(length);
+      return true;
+    }
+    out.resize(length + 1);
+  }
+}
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 OsError Win32Os::Stat(const std::string& path, FileStat& out) {
   const std::wstring wide = ApiPath(path);
   Handle h(OpenEntry(wide, FILE_READ_ATTRIBUTES));
   if (!h.valid()) return LastError();
   if (const OsError error = StatHandle(h.get(), out)) return error;
+  // The open entry knows its spelling: one call instead of a lookup per component. It
+  // answers for a full path as the engine writes them, when the name the system gives
+  // is the same path (no link on the way, no other name of the drive); else Resolve.
+  std::wstring given = Utf8ToWide(path);
+  const bool trailing = !given.empty() && IsDelim(given.back());
+  while (given.size() > 3 && IsDelim(given.back())) given.pop_back();
+  std::wstring final;
+  if (given == StripApiPrefix(wide) && FinalPathOf(h.get(), final)) {
+    final = StripApiPrefix(final);
+    if (SameIgnoringCase(final, given)) {
+      out.name = WideToUtf8(final);
+      if (trailing && !IsDelim(final.back())) out.name += '\\';
+      return {};
+    }
+  }
   out.name = Resolve(path);
   return {};
 }
@@ -474,9 +513,9 @@ OsError Win32Os::RealPath(const std::string& path, std::string& out) {
   if (!h.valid()) return LastError();
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
-    const DWORD length = GetFinalPathNameByHandleW(h.get(), buffer.data(),
-                                                   static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD length =
+        GetFinalPathNameByHandleW(h.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 && GetLastError() == ERROR_MORE_DATA) return RealPathWithoutLinks(path, out);
     if (length == 0) return LastError();
     if (length < buffer.size()) {
@@ -630,12 +669,15 @@ OsError Win32Os::SetAttribs(const std::string& path, uint32_t attribs) {
   const std::wstring wide = ApiPath(path);
   const DWORD current = GetFileAttributesW(wide.c_str());
   if (current == INVALID_FILE_ATTRIBUTES) return LastError();
-  constexpr DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  constexpr DWORD settable =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  // Set even when the bits look right already: Wine answers a path query for a dot name
+  // with the hidden bit it has not stored, and a query through a handle without it.
   const DWORD wanted = (current & ~settable) | (attribs & settable);
-  if (wanted == current) return {};
   // Only these bits and the archive bit may be given back; the others are kept by the
   // system (a folder's, a reparse point's).
-  const DWORD given = wanted & (settable | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  const DWORD given =
+      wanted & (settable | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
   if (!SetFileAttributesW(wide.c_str(), given != 0 ? given : FILE_ATTRIBUTE_NORMAL)) {
     return LastError();
   }
@@ -759,7 +801,8 @@ OsError Win32Os::CopyContents(const std::string& src, const std::string& dst, bo
   }
   if (!out.Close() && !error) error = LastError();
   if (!error && written != to &&
-      !MoveFileExW(written.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      !MoveFileExW(written.c_str(), to.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
     DWORD previous = 0;
     if (error.code == EACCES && ClearReadOnly(to, previous)) {
@@ -845,8 +888,8 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
       !SetFileAttributesW(target.c_str(), old & ~FILE_ATTRIBUTE_READONLY)) {
     error = LastError();
   }
-  if (!error &&
-      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!error && !MoveFileExW(temp.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
     if (existed && (old & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(target.c_str(), old);
   }
@@ -856,7 +899,8 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
   }
   if (existed && (old & kept) != 0) {
     const DWORD now = GetFileAttributesW(target.c_str());
-    if (now != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), (now & ~kept) | (old & kept));
+    if (now != INVALID_FILE_ATTRIBUTES)
+      SetFileAttributesW(target.c_str(), (now & ~kept) | (old & kept));
   }
   // The move was written through; the folder's flush makes the name durable elsewhere.
   return FlushFolder(folder);
@@ -880,8 +924,8 @@ OsError Win32Os::FlushFolder(const std::string& path) {
   // NTFS journals its names, and every rename here is written through; flushing the folder
   // also pushes out what other calls left in the cache. File systems (and Wine) that
   // cannot flush a folder handle have nothing more to offer: that is not an error.
-  Handle h(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle h(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (h.valid()) FlushFileBuffers(h.get());
   return {};
 }
@@ -896,9 +940,8 @@ OsError Win32Os::TryLockFile(const std::string& path, intptr_t& handle) {
   if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                   MAXDWORD, &whole)) {
     const DWORD code = GetLastError();
-    return OsError{code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
-                       ? EWOULDBLOCK
-                       : ErrnoFromWin32(code)};
+    return OsError{code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                            : ErrnoFromWin32(code)};
   }
   handle = reinterpret_cast<intptr_t>(h.release());
   return {};

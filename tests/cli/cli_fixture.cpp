@@ -25,8 +25,24 @@ bool IsEngineRecord(const std::string& entry) {
 
 #ifdef _WIN32
 // cmd.exe: double quotes, in which its own special characters have no meaning. The whole
-// line goes in one more pair, which cmd /c takes off again.
-std::string ShellQuote(const std::string& text) { return "\"" + text + "\""; }
+// line goes in one more pair, which cmd /c takes off again. The program splits its command
+// line by the C runtime's rules, where backslashes before a quote escape it: a folder's
+// trailing "\" is doubled, or it would swallow the closing quote.
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+    } else {
+      if (c == '"') quoted.append(backslashes + 1, '\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  quoted.append(backslashes, '\\');
+  return quoted + "\"";
+}
 const char* const NullInput = "<NUL";
 FILE* OpenPipe(const std::string& command) {
   fflush(nullptr);
@@ -90,6 +106,14 @@ CliResult CliFixture::RunProgram(const std::vector<std::string>& args, const std
   result.code = ClosePipe(pipe);
   result.err = tmp.Read("stderr.txt");
   fs::remove(errFile);
+#ifdef _WIN32
+  // A Windows console program ends its lines with CR LF; the tests compare the lines.
+  for (std::string* text : {&result.out, &result.err}) {
+    for (size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at)) {
+      text->erase(at, 1);
+    }
+  }
+#endif
   return result;
 }
 

@@ -279,7 +279,9 @@ TEST_F(CliModsTest, MissingModsFolderIsMadeWithModsOption) {
 class ModsIniWriteFails : public ForwardingOs {
  public:
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override {
-    if (path.size() >= 14 && path.compare(path.size() - 14, 14, "MODS/JSGME.INI") == 0) {
+    const std::string name = Native("MODS/JSGME.INI");
+    if (path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0) {
       return OsError{28};  // ENOSPC
     }
     return ForwardingOs::WriteFileAtomic(path, data);

@@ -257,6 +257,9 @@ int RunInChild(const Scenario& scenario, ChildPart part, const fs::path& game, i
                            game.string();
   SetEnvironmentVariableW(fs::path(ChildVariable).wstring().c_str(),
                           fs::path(what).wstring().c_str());
+  // The child runs this one test whatever shard of the tests this process runs.
+  SetEnvironmentVariableW(L"GTEST_TOTAL_SHARDS", nullptr);
+  SetEnvironmentVariableW(L"GTEST_SHARD_INDEX", nullptr);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &inherit, OPEN_EXISTING, 0, nullptr);

@@ -100,7 +100,10 @@ TEST_F(ListingTest, FiltersAndAttributes) {
 
 TEST_F(ListingTest, DocFolderIsSkippedAtTheTopOnlyAndByExactCase) {
   DocFolder = "documentation";
+#ifndef _WIN32
+  // A twin of the folder in another case; on Windows it would be the same folder.
   Put("documentation/info.jsgme");
+#endif
   Put("Documentation/other.txt");
   Put("sub/documentation/deep.txt");
   TExtFileInfoArr arr;

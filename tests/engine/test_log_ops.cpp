@@ -145,9 +145,9 @@ TEST_F(LogOpsTest, DeleteTreeKeepingFilesFailsOnEveryFolderThatHoldsSomething) {
   const std::string t = tmp / "t";
   EXPECT_EQ(sorted,
             (std::vector<std::string>{
-                "Dir Delete: " + t + "/empty", "Dir Delete: " + t + "/empty/deeper",
-                "Dir Delete: " + t + "/full/hollow", "FAIL Dir Delete: " + t,
-                "FAIL Dir Delete: " + t + "/full", "FAIL Dir Delete: " + t + "/full/inner"}));
+                "Dir Delete: " + tmp / "t/empty", "Dir Delete: " + tmp / "t/empty/deeper",
+                "Dir Delete: " + tmp / "t/full/hollow", "FAIL Dir Delete: " + t,
+                "FAIL Dir Delete: " + tmp / "t/full", "FAIL Dir Delete: " + tmp / "t/full/inner"}));
   EXPECT_EQ(tmp.Tree("t"),
             (std::vector<std::string>{"full/", "full/inner/", "full/inner/f.txt", "keep.txt"}));
   // Children are reported before their parent.
