@@ -67,7 +67,7 @@ bool HoldsPath(const std::string& line) {
 
 TStringList LoadInstallLog(const std::string& fileName) {
   std::string bytes;
-  if (OsError error = Os().ReadFile(fileName, bytes)) {
+  if (OsError error = Os().ReadFile(fileName, bytes); !error.ok()) {
     if (error.code == ENOENT) return {};
     // An unreadable log must not pass for an empty one: that would lose track of the
     // mod's files in the game folder.
@@ -92,7 +92,7 @@ void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
   }
   TextEncoding used;
   const std::string bytes = EncodeText(text, TextEncoding::Ansi, used);
-  if (OsError error = Os().WriteFileAtomic(fileName, bytes)) {
+  if (OsError error = Os().WriteFileAtomic(fileName, bytes); !error.ok()) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName, error.Message()));
   }
 }

@@ -43,7 +43,7 @@ class Walker {
   void Walk(const std::string& folder, int depth) {
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
     std::vector<FileStat> entries;
-    if (Os().ListDirFor(prefix, entries, fileDosBits_)) return;
+    if (!Os().ListDirFor(prefix, entries, fileDosBits_).ok()) return;
 
     for (const FileStat& entry : entries) {
       if (!IsWalkableDir(entry) || IsHiddenOrSystem(entry)) continue;
@@ -119,7 +119,7 @@ void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfo
 int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr) {
   const std::string prefix = IncludeTrailingPathDelimiter(path);
   std::vector<FileStat> entries;
-  if (Os().ListDir(prefix, entries)) return 0;
+  if (!Os().ListDir(prefix, entries).ok()) return 0;
 
   int32_t count = 0;
   if (recurse) {

@@ -124,14 +124,14 @@ bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags, Os
 
 void DeleteTree(const std::string& path, bool deleteFiles) {
   FileStat self;
-  if (Os().Stat(path, self)) return;
+  if (!Os().Stat(path, self).ok()) return;
   if (self.isLink()) {
     // A link is an entry of the tree, never a way out of it.
     if (deleteFiles) LogDeleteFile(path);
     return;
   }
   std::vector<FileStat> entries;
-  if (Os().ListDir(IncludeTrailingPathDelimiter(path), entries)) return;
+  if (!Os().ListDir(IncludeTrailingPathDelimiter(path), entries).ok()) return;
 
   for (const FileStat& entry : entries) {
     const std::string full = IncludeTrailingPathDelimiter(path) + entry.name;

@@ -59,7 +59,7 @@ std::string Printable(std::string text, bool utf8 = true) {
 
 FolderListing ListLevel(const std::string& dir) {
   std::vector<FileStat> entries;
-  if (const OsError error = Os().ListDir(dir, entries)) {
+  if (const OsError error = Os().ListDir(dir, entries); !error.ok()) {
     throw EFileError(FormatMessage("Cannot open folder \"%s\". %s", dir, error.Message()));
   }
   FolderListing listing;
@@ -82,7 +82,7 @@ int64_t CountFiles(const std::string& dir) {
 std::unordered_set<std::string> GameFolderNames(const TModsHandler& handler) {
   std::unordered_set<std::string> names;
   std::vector<FileStat> entries;
-  if (const OsError error = Os().ListDir(handler.ActivePath, entries)) {
+  if (const OsError error = Os().ListDir(handler.ActivePath, entries); !error.ok()) {
     SendLog("Cannot list the game folder " + handler.ActivePath + " (" + error.Message() +
             "): the mod's folder is found without its folder names");
     return names;
@@ -162,8 +162,8 @@ void RemoveTempFolder(const std::string& temp) {
 bool HoldsModsFolder(const std::string& folder, const std::string& sourceRoot) {
   std::string outer;
   std::string mods;
-  if (Os().RealPath(folder, outer) ||
-      Os().RealPath(ExcludeTrailingPathDelimiter(sourceRoot), mods)) {
+  if (!Os().RealPath(folder, outer).ok() ||
+      !Os().RealPath(ExcludeTrailingPathDelimiter(sourceRoot), mods).ok()) {
     return false;
   }
   const std::string prefix = IncludeTrailingPathDelimiter(outer);
@@ -244,7 +244,7 @@ void Importer::MakeFolders(const std::string& rel) {
     const std::string part = rel.substr(0, at);
     if (made_.insert(FoldCase(part)).second) {
       const std::string path = temp_ + part;
-      if (const OsError error = Os().CreateDir(path)) {
+      if (const OsError error = Os().CreateDir(path); !error.ok()) {
         throw EFileError(FormatMessage("Cannot create folder \"%s\". %s", path, error.Message()));
       }
     }
@@ -333,7 +333,7 @@ void Importer::FromArchive(ArchiveReader& reader) {
       chunk.assign(buffer.data(), n);
       const OsError error =
           created ? Os().AppendFile(path, chunk) : Os().CreateNewFile(path, chunk);
-      if (error) {
+      if (!error.ok()) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", path, error.Message()));
       }
       created = true;
@@ -343,7 +343,7 @@ void Importer::FromArchive(ArchiveReader& reader) {
       CheckCancel();
     }
     if (entry.hasMtime) {
-      if (const OsError error = Os().SetModTime(path, entry.mtimeNs)) {
+      if (const OsError error = Os().SetModTime(path, entry.mtimeNs); !error.ok()) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", path, error.Message()));
       }
     }
@@ -353,7 +353,7 @@ void Importer::FromArchive(ArchiveReader& reader) {
 
 void Importer::WalkFolder(const std::string& dir, const std::string& relDir) {
   std::vector<FileStat> entries;
-  if (const OsError error = Os().ListDir(dir, entries)) {
+  if (const OsError error = Os().ListDir(dir, entries); !error.ok()) {
     throw EFileError(FormatMessage("Cannot open folder \"%s\". %s", dir, error.Message()));
   }
   for (const FileStat& entry : entries) {
@@ -392,7 +392,8 @@ void Importer::FromFolder(const std::string& folder) {
     CheckCancel();
     const std::string target = temp_ + copy.rel;
     bool sourceFailed = false;
-    if (const OsError error = Os().CopyContents(copy.source, target, sourceFailed)) {
+    if (const OsError error = Os().CopyContents(copy.source, target, sourceFailed);
+        !error.ok()) {
       throw EFileError(FormatMessage(
           sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",
           sourceFailed ? copy.source : target, error.Message()));
@@ -436,9 +437,9 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
   std::string real = from;
   OsError error = Os().Stat(from, st);
   // A link given by the user is followed: it names what the user means to add.
-  if (!error && st.isLink()) error = Os().RealPath(from, real);
-  if (!error && real != from) error = Os().Stat(real, st);
-  if (error) {
+  if (error.ok() && st.isLink()) error = Os().RealPath(from, real);
+  if (error.ok() && real != from) error = Os().Stat(real, st);
+  if (!error.ok()) {
     return refuse(ImportStatus::BadSource,
                   "Cannot add a mod from " + Quoted(from) + ": " + error.Message() + ".");
   }
@@ -458,7 +459,8 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
   ArchiveReader reader(real);
   if (isFolder) {
     std::vector<FileStat> entries;
-    if (const OsError listError = Os().ListDir(IncludeTrailingPathDelimiter(real), entries)) {
+    if (const OsError listError = Os().ListDir(IncludeTrailingPathDelimiter(real), entries);
+        !listError.ok()) {
       return refuse(ImportStatus::BadSource,
                     "Cannot add a mod from " + Quoted(from) + ": " + listError.Message() + ".");
     }
@@ -481,7 +483,7 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
   }
 
   int64_t freeBytes = 0;
-  if (const OsError spaceError = Os().FreeSpace(handler.SourceRoot, freeBytes)) {
+  if (const OsError spaceError = Os().FreeSpace(handler.SourceRoot, freeBytes); !spaceError.ok()) {
     throw EFileError("Cannot tell the free space of \"" + handler.SourceRoot +
                      "\": " + spaceError.Message() + ".");
   }
@@ -524,7 +526,7 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
       throw Refusal{ImportStatus::NameTaken, "Cannot add " + Quoted(from) + ": " + Quoted(target) +
                                                  " already exists. Nothing was added."};
     }
-    if (moveError) {
+    if (!moveError.ok()) {
       throw EFileError(FormatMessage("Cannot rename the folder \"%s\" to \"%s\". ", root, target) +
                        moveError.Message());
     }
@@ -555,7 +557,7 @@ ImportResult ImportMod(TModsHandler& handler, const std::string& source, const s
 
 void RemoveStaleImports(const TModsHandler& handler) {
   std::vector<FileStat> entries;
-  if (Os().ListDir(handler.SourceRoot, entries)) return;
+  if (!Os().ListDir(handler.SourceRoot, entries).ok()) return;
   for (const FileStat& entry : entries) {
     uint32_t pid = 0;
     if (!entry.isDir() || entry.isLink() || !TempFolderOwner(entry.name, pid)) continue;

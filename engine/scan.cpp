@@ -22,7 +22,7 @@ namespace {
 // lines joined by CR LF.
 std::string ReadHint(const std::string& fileName) {
   std::string bytes;
-  if (Os().ReadFile(fileName, bytes)) return std::string();
+  if (!Os().ReadFile(fileName, bytes).ok()) return std::string();
   std::string hint;
   for (const std::string& line : SplitLines(AnsiToUtf8(bytes))) {
     hint += "\r\n";

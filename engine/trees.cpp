@@ -112,7 +112,7 @@ void CleanBackupFolders(const TModsHandler& handler, const std::vector<std::stri
   for (const auto& entry : order) {
     const std::string& full = walkable.at(entry.second);
     bool any = true;
-    if (Os().HasEntries(full, any) || any) continue;
+    if (!Os().HasEntries(full, any).ok() || any) continue;
     ShellDelete(full);
   }
 }

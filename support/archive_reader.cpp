@@ -34,7 +34,7 @@ la_ssize_t ReadBlock(struct archive* a, void* data, const void** buffer) {
   Source& source = *static_cast<Source*>(data);
   const OsError error =
       Os().ReadFileAt(source.path, source.offset, ArchiveReader::BlockSize, source.block);
-  if (error) {
+  if (!error.ok()) {
     source.failure = error.Message();
     archive_set_error(a, error.code, "%s", source.failure.c_str());
     return -1;
@@ -127,7 +127,7 @@ ArchiveReader::~ArchiveReader() {
 
 bool ArchiveReader::Open(std::string& error) {
   FileStat st;
-  if (const OsError e = Os().Stat(source_->path, st)) {
+  if (const OsError e = Os().Stat(source_->path, st); !e.ok()) {
     error = e.Message();
     return false;
   }

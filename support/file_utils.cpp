@@ -59,7 +59,7 @@ bool CopyTree(const std::string& source, const std::string& target) {
 
 int ChangeFileAttr(const std::string& path, uint32_t bits, bool set) {
   FileStat st;
-  if (const OsError error = Os().Stat(path, st)) return error.code;
+  if (const OsError error = Os().Stat(path, st); !error.ok()) return error.code;
   const uint32_t mask = bits & 0xFFFF;
   const uint32_t attribs = set ? (st.attribs | mask) : (st.attribs & ~mask);
   return Os().SetAttribs(path, attribs).code;
@@ -177,7 +177,7 @@ bool CopyFileKeepTime(const std::string& source, const std::string& target, bool
   // The source is not looked at beforehand (this is the inner loop of activation): a
   // source that is missing or a folder shows in the copy's failure.
   bool sourceFailed = false;
-  if (const OsError error = Os().CopyContents(source, target, sourceFailed)) {
+  if (const OsError error = Os().CopyContents(source, target, sourceFailed); !error.ok()) {
     if (sourceFailed && !FileExists(source)) return false;
     throw EFileError(FormatMessage(
         sourceFailed ? "Cannot open file \"%s\". %s" : "Cannot create file \"%s\". %s",

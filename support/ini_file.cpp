@@ -112,7 +112,7 @@ bool ParseIniInteger(const std::string& text, int32_t& value) {
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   std::string bytes;
   OsError error = Os().ReadFile(fileName_, bytes);
-  if (error) {
+  if (!error.ok()) {
     // A missing file is an empty one. Any other failure must not be taken for an empty
     // file: writing that back would wipe the settings the file holds.
     if (error.code == ENOENT || error.code == ENOTDIR) return;
@@ -183,7 +183,7 @@ void TIniFile::Release() {
   // nothing, and cannot put back an older file over another program's newer one.
   if (onDisk_ && *onDisk_ == bytes) return;
   OsError error = Os().WriteFileAtomic(fileName_, bytes);
-  if (error) {
+  if (!error.ok()) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName_, error.Message()));
   }
   encoding_ = used;

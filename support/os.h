@@ -34,8 +34,7 @@ constexpr uint32_t ReparsePoint = 0x400;  // a symbolic link
 struct OsError {
   int code = 0;
   bool ok() const { return code == 0; }
-  explicit operator bool() const { return code != 0; }  // true when it failed
-  std::string Message() const;                          // the system's text for code
+  std::string Message() const;  // the system's text for code
 };
 
 struct FileStat {
@@ -78,7 +77,7 @@ class OsLayer {
   virtual OsError Probe(const std::string& path, uint32_t& kind) {
     FileStat st;
     const OsError error = Stat(path, st);
-    kind = error ? 0 : st.attribs & (FileAttr::Directory | FileAttr::ReparsePoint);
+    kind = !error.ok() ? 0 : st.attribs & (FileAttr::Directory | FileAttr::ReparsePoint);
     return error;
   }
   // The canonical absolute path of path, every link on the way followed.

@@ -874,7 +874,7 @@ OsError PosixOs::ReadFileAt(const std::string& path, int64_t offset, size_t size
     got += static_cast<size_t>(n);
   }
   ::close(fd);
-  data.resize(error ? 0 : got);
+  data.resize(!error.ok() ? 0 : got);
   return error;
 }
 
@@ -960,18 +960,18 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
       }
       if (n == 0) break;
       error = WriteAll(out, buffer, static_cast<size_t>(n));
-      if (error) break;
+      if (!error.ok()) break;
     }
   }
   ::close(in);
-  if (!error) {
+  if (error.ok()) {
     // The copy carries the source's last-write time to the nanosecond.
     const struct timespec times[2] = {{0, UTIME_OMIT}, srcStat.st_mtim};
     if (::futimens(out, times) != 0) error = Errno();
   }
-  if (::close(out) != 0 && !error) error = Errno();
-  if (!error && written != to && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
-  if (error) {
+  if (::close(out) != 0 && error.ok()) error = Errno();
+  if (error.ok() && written != to && ::rename(written.c_str(), to.c_str()) != 0) error = Errno();
+  if (!error.ok()) {
     // A half-written copy must not pass for a good one.
     ::unlink(written.c_str());
     if (written != to) {
@@ -992,8 +992,8 @@ OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data)
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Errno();
   OsError error = WriteAll(fd, data.data(), data.size());
-  if (::close(fd) != 0 && !error) error = Errno();
-  if (error) {
+  if (::close(fd) != 0 && error.ok()) error = Errno();
+  if (!error.ok()) {
     ::unlink(resolved.c_str());
     return error;
   }
@@ -1020,13 +1020,13 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
   if (fd < 0) return OsError{EEXIST};
 
   OsError error = WriteAll(fd, data.data(), data.size());
-  if (!error && existed && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
+  if (error.ok() && existed && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
     error = Errno();
   }
-  if (!error && ::fsync(fd) != 0) error = Errno();
-  if (::close(fd) != 0 && !error) error = Errno();
-  if (!error && ::rename(temp.c_str(), resolved.c_str()) != 0) error = Errno();
-  if (error) {
+  if (error.ok() && ::fsync(fd) != 0) error = Errno();
+  if (::close(fd) != 0 && error.ok()) error = Errno();
+  if (error.ok() && ::rename(temp.c_str(), resolved.c_str()) != 0) error = Errno();
+  if (!error.ok()) {
     ::unlink(temp.c_str());
     // The folder's time moved with the temporary file; the index is read again later.
     cache_.Drop(folder);
@@ -1046,7 +1046,7 @@ OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
   const int fd = ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return Errno();
   OsError error = WriteAll(fd, data.data(), data.size());
-  if (::close(fd) != 0 && !error) error = Errno();
+  if (::close(fd) != 0 && error.ok()) error = Errno();
   if (!existed) change.Added();
   return error;
 }

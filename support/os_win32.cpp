@@ -454,7 +454,7 @@ OsError Win32Os::Stat(const std::string& path, FileStat& out) {
   const std::wstring wide = ApiPath(path);
   Handle h(OpenEntry(wide, FILE_READ_ATTRIBUTES));
   if (!h.valid()) return LastError();
-  if (const OsError error = StatHandle(h.get(), out)) return error;
+  if (const OsError error = StatHandle(h.get(), out); !error.ok()) return error;
   // The open entry knows its spelling: one call instead of a lookup per component. It
   // answers for a full path as the engine writes them, when the name the system gives
   // is the same path (no link on the way, no other name of the drive); else Resolve.
@@ -483,7 +483,7 @@ OsError Win32Os::Probe(const std::string& path, uint32_t& kind) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // The tag tells a link from other reparse points.
     FileStat st;
-    if (const OsError error = Stat(path, st)) return error;
+    if (const OsError error = Stat(path, st); !error.ok()) return error;
     kind = st.attribs & (FileAttr::Directory | FileAttr::ReparsePoint);
     return {};
   }
@@ -726,7 +726,7 @@ OsError Win32Os::ReadFileAt(const std::string& path, int64_t offset, size_t size
   data.resize(size);
   size_t got = 0;
   const OsError error = ReadFull(h.get(), data.data(), size, got);
-  data.resize(error ? 0 : got);
+  data.resize(!error.ok() ? 0 : got);
   return error;
 }
 
@@ -743,7 +743,7 @@ OsError Win32Os::CopyContents(const std::string& src, const std::string& dst, bo
     return error;
   }
   FileStat srcStat;
-  if (const OsError error = StatHandle(in.get(), srcStat)) return error;
+  if (const OsError error = StatHandle(in.get(), srcStat); !error.ok()) return error;
   if (srcStat.isDir()) return OsError{EISDIR};
 
   sourceFailed = false;
@@ -778,14 +778,14 @@ OsError Win32Os::CopyContents(const std::string& src, const std::string& dst, bo
   }
   std::vector<char> buffer(1 << 20);
   int64_t copied = 0;
-  while (!error) {
+  while (error.ok()) {
     size_t got = 0;
     error = ReadFull(in.get(), buffer.data(), buffer.size(), got);
-    if (error || got == 0) break;
+    if (!error.ok() || got == 0) break;
     error = WriteAll(out.get(), buffer.data(), got);
     copied += static_cast<int64_t>(got);
   }
-  if (!error && copied != srcStat.size) {
+  if (error.ok() && copied != srcStat.size) {
     // The file shrank while it was read: the size set above is cut back to the bytes.
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = copied;
@@ -794,13 +794,13 @@ OsError Win32Os::CopyContents(const std::string& src, const std::string& dst, bo
     }
   }
   in.Close();
-  if (!error) {
+  if (error.ok()) {
     // The copy carries the source's last-write time.
     const FILETIME time = NsToFileTime(srcStat.mtimeNs);
     if (!SetFileTime(out.get(), nullptr, nullptr, &time)) error = LastError();
   }
-  if (!out.Close() && !error) error = LastError();
-  if (!error && written != to &&
+  if (!out.Close() && error.ok()) error = LastError();
+  if (error.ok() && written != to &&
       !MoveFileExW(written.c_str(), to.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
@@ -814,7 +814,7 @@ OsError Win32Os::CopyContents(const std::string& src, const std::string& dst, bo
       }
     }
   }
-  if (error) {
+  if (!error.ok()) {
     // A half-written copy must not pass for a good one.
     ::DeleteFileW(written.c_str());
     return error;
@@ -834,8 +834,8 @@ OsError Win32Os::SameContents(const std::string& a, const std::string& b, bool& 
     size_t gotA = 0;
     size_t gotB = 0;
     OsError error = ReadFull(fa.get(), bufA.data(), bufA.size(), gotA);
-    if (!error) error = ReadFull(fb.get(), bufB.data(), bufB.size(), gotB);
-    if (error) return error;
+    if (error.ok()) error = ReadFull(fb.get(), bufB.data(), bufB.size(), gotB);
+    if (!error.ok()) return error;
     if (gotA != gotB || std::memcmp(bufA.data(), bufB.data(), gotA) != 0) return {};
     if (gotA == 0) {
       same = true;
@@ -849,8 +849,8 @@ OsError Win32Os::CreateNewFile(const std::string& path, const std::string& data)
   Handle h(OpenPath(wide, GENERIC_WRITE, CREATE_NEW));
   if (!h.valid()) return LastError();
   OsError error = WriteAll(h.get(), data.data(), data.size());
-  if (!h.Close() && !error) error = LastError();
-  if (error) {
+  if (!h.Close() && error.ok()) error = LastError();
+  if (!error.ok()) {
     ::DeleteFileW(wide.c_str());
     return error;
   }
@@ -879,21 +879,21 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
   if (!h.valid()) return OsError{EEXIST};
 
   OsError error = WriteAll(h.get(), data.data(), data.size());
-  if (!error && !FlushFileBuffers(h.get())) error = LastError();
-  if (!h.Close() && !error) error = LastError();
+  if (error.ok() && !FlushFileBuffers(h.get())) error = LastError();
+  if (!h.Close() && error.ok()) error = LastError();
   // The new file keeps the old one's hidden, system and read-only bits, as the POSIX
   // layer keeps its mode. A read-only file is replaced only with the bit cleared.
   constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if (!error && existed && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
+  if (error.ok() && existed && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
       !SetFileAttributesW(target.c_str(), old & ~FILE_ATTRIBUTE_READONLY)) {
     error = LastError();
   }
-  if (!error && !MoveFileExW(temp.c_str(), target.c_str(),
+  if (error.ok() && !MoveFileExW(temp.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
     if (existed && (old & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(target.c_str(), old);
   }
-  if (error) {
+  if (!error.ok()) {
     ::DeleteFileW(temp.c_str());
     return error;
   }
@@ -910,7 +910,7 @@ OsError Win32Os::AppendFile(const std::string& path, const std::string& data) {
   Handle h(OpenPath(ApiPath(path), FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
   if (!h.valid()) return LastError();
   OsError error = WriteAll(h.get(), data.data(), data.size());
-  if (!h.Close() && !error) error = LastError();
+  if (!h.Close() && error.ok()) error = LastError();
   return error;
 }
 
