@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/mods_handler.h"
 #include "engine/name_rules.h"
 #include "support/errors.h"
 #include "support/file_info.h"
@@ -102,7 +103,7 @@ bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags, Os
   const bool dstExists = !d.Name.empty();
 
   if (s.Name.empty()) {
-    if (flags & 0x08) {
+    if (flags & ModFlag::RemoveDeleted) {
       // An empty conflict marker in the game folder is the mod's declaration, not a file
       // the user deleted from the mod.
       const bool marker = d.Size == 0 && SameTextAscii(ExtractFileExt(dst), ".conflict");
@@ -114,9 +115,9 @@ bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags, Os
   if (dstExists && s.Size == d.Size && s.LastWrite == d.LastWrite) return false;
 
   // With no target a file is newer than nothing, so "update newer" copies it too.
-  const bool newer = (flags & 0x01) && (!dstExists || s.LastWrite > d.LastWrite);
-  if ((flags & (0x02 | 0x04 | 0x20)) || newer) {
-    if (flags & 0x8000) return LogMoveFile(src, dst, true, why);
+  const bool newer = (flags & ModFlag::UpdateNewer) && (!dstExists || s.LastWrite > d.LastWrite);
+  if ((flags & (ModFlag::UpdateChanged | ModFlag::AddNewer | ModFlag::AddAll)) || newer) {
+    if (flags & ModFlag::MoveInstead) return LogMoveFile(src, dst, true, why);
     return LogCopyFile(src, dst, true);
   }
   return false;

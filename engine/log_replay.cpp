@@ -34,7 +34,7 @@ bool IsConflictMarkerFile(const std::string& fullPath) {
   if (!SameTextAscii(ExtractFileExt(fullPath), ".conflict")) return false;
   TExtFileInfo info;
   GetExtFileInfo(fullPath, info);
-  return !info.Name.empty() && (info.Attribs & 0x10) == 0 && info.Size == 0;
+  return !info.Name.empty() && (info.Attribs & FileAttr::Directory) == 0 && info.Size == 0;
 }
 
 // Moves a backup back to its game path. A backup that cannot go back while its place is
