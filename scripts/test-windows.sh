@@ -11,7 +11,8 @@ dir=${1:-$root/build-win}
 start=$(date +%s)
 
 # libarchive is not packaged for mingw-w64: this build adds mods from folders only.
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O2 as on Linux, without debug information, which slows mingw's static links down.
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DKORVANE_UI=OFF -DKORVANE_ARCHIVES=OFF -DKORVANE_BENCH=OFF -DKORVANE_WERROR=ON >/dev/null
 # Only what the tests and the demo run need.
