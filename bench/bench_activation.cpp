@@ -172,12 +172,11 @@ void BM_ConflictCheck(benchmark::State& state) {
   for (auto _ : state) {
     handler.Conflicts.clear();
     handler.ConflictMods.clear();
-    handler.ConflictLookup = std::make_shared<ConflictIndex>(handler.AllMods);
+    const ConflictIndex index(handler.AllMods);
     int32_t result = 0;
     for (const TExtFileInfo& file : files) {
-      if (handler.CountConflicts(file.Name) > 0) --result;
+      if (handler.CountConflicts(file.Name, &index) > 0) --result;
     }
-    handler.ConflictLookup.reset();
     conflicts = -result;
     benchmark::DoNotOptimize(result);
   }

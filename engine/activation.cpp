@@ -111,11 +111,10 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
   int32_t result = 0;
   // The index kept from the mods activated before this one, when it still describes them.
-  ConflictLookup = KeptConflicts->For(AllMods);
+  const std::shared_ptr<const ConflictIndex> index = KeptConflicts->For(AllMods);
   for (const TExtFileInfo& file : SourceFiles) {
-    if (CountConflicts(file.Name) > 0) --result;
+    if (CountConflicts(file.Name, index.get()) > 0) --result;
   }
-  ConflictLookup.reset();
 
   if (result < 0) {
     std::string text = fn + " has conflicts.\r\n";

@@ -26,7 +26,7 @@ void AddSortedOnce(TStringList& names, const std::string& name) {
 
 }  // namespace
 
-int32_t TModsHandler::CountConflicts(const std::string& path) {
+int32_t TModsHandler::CountConflicts(const std::string& path, const ConflictIndex* index) {
   int32_t count = 0;
   const auto record = [&](size_t k) {
     ++count;
@@ -34,8 +34,8 @@ int32_t TModsHandler::CountConflicts(const std::string& path) {
     AddSortedOnce(ConflictMods, AllMods[k].Name);
   };
 
-  if (ConflictLookup) {
-    if (const std::vector<int32_t>* owners = ConflictLookup->Find(path)) {
+  if (index != nullptr) {
+    if (const std::vector<int32_t>* owners = index->Find(path)) {
       for (int32_t k : *owners) record(static_cast<size_t>(k));
     }
     return count;

@@ -138,7 +138,8 @@ class TModsHandler {
   int32_t ModOptSave(const std::string& fn);
 
   // Conflicts and dependencies -----------------------------------------------------------
-  int32_t CountConflicts(const std::string& path);
+  // With index, the owners of path are looked up there instead of searched in every log.
+  int32_t CountConflicts(const std::string& path, const ConflictIndex* index = nullptr);
   void AddDependencies(const std::string& fn);
   int32_t DropDependencies(const std::string& fn);
 
@@ -177,9 +178,6 @@ class TModsHandler {
   HardLinkProbe HardLinksAvail;
   std::string BakExt = "*.bak";
   uint32_t LastNowUTC = 0;
-  // Set while ModInstall checks a mod's files: every plain install-log line of every mod,
-  // indexed once, so that CountConflicts looks a path up instead of searching all logs.
-  std::shared_ptr<const ConflictIndex> ConflictLookup;
   // The conflict index kept across activations and deactivations (never null).
   std::shared_ptr<KeptConflictIndex> KeptConflicts;
   // The mods folder's state as the last scan or operation left it (ModsFolderState).
