@@ -2,6 +2,12 @@
 #
 # MSVC merges a .manifest source into the one its linker writes. MinGW embeds nothing of
 # its own: windres compiles a resource script that holds the manifest.
+# <windows.h> without the rarely used parts of the API (sockets, COM, the shell's headers);
+# a file that needs one includes it itself.
+if(WIN32)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN)
+endif()
+
 set(KORVANE_MANIFEST_FILE ${CMAKE_CURRENT_LIST_DIR}/windows/korvane.manifest)
 if(WIN32 AND NOT MSVC)
   enable_language(RC)

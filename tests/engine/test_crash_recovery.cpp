@@ -8,9 +8,6 @@
 // then starts afresh as the next run of the program would.
 #include <gtest/gtest.h>
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #else
 #include <sys/wait.h>

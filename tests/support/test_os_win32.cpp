@@ -1,9 +1,6 @@
 // The Win32 OS layer on real files: what it promises as the POSIX layer does, and where
 // Windows itself would answer otherwise (read-only files, long paths, UTF-16 names).
 #include <gtest/gtest.h>
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <cerrno>
