@@ -113,6 +113,7 @@ void CleanBackupFolders(const TModsHandler& handler, const std::vector<std::stri
     const std::string& full = walkable.at(entry.second);
     bool any = true;
     if (!Os().HasEntries(full, any).ok() || any) continue;
-    ShellDelete(full);
+    // Removes only an empty folder: whatever came into it since the check stays.
+    Os().RemoveDir(full);
   }
 }
