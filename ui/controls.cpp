@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/hint_timing.h"
 
@@ -44,9 +45,18 @@ QStringList ModListBox::Texts() const {
 }
 
 void ModListBox::SetTexts(const QStringList& texts) {
+  // A keyboard user stays where they were: on the same mod, or where it stood when it
+  // has left the list. Only the current row is kept, not the selection.
+  const QListWidgetItem* was = currentItem();
+  const QString wasText = was != nullptr ? was->text() : QString();
+  const int wasRow = currentRow();
   clear();
   addItems(texts);
   ApplyFilter();
+  if (wasRow < 0 || count() == 0) return;
+  const QList<QListWidgetItem*> same = findItems(wasText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  QListWidgetItem* now = !same.isEmpty() ? same.first() : item(std::min(wasRow, count() - 1));
+  if (!now->isHidden()) setCurrentItem(now, QItemSelectionModel::NoUpdate);
 }
 
 void ModListBox::SetFilter(const QString& filter) {

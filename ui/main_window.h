@@ -9,13 +9,17 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/progress.h"
 #include "support/start_values.h"
@@ -78,7 +82,9 @@ class T_Zep : public QWidget {
   void ShowProgress(const std::string& what, int64_t done, int64_t total);
   QString ProgressText(const std::string& what, int64_t done, int64_t total) const;
   bool progressInBytes_ = false;  // the operation counts bytes, not files (adding a mod)
-  bool cancelRequested_ = false;
+  std::atomic<bool> cancelRequested_{false};
+  // Runs fn on the window's thread: at once when called there, else as soon as it is free.
+  void OnWindowThread(std::function<void()> fn);
 
   // Outer window bounds (frame included), as stored in the settings. While the desktop
   // has not yet told the frame, the bounds the window is being placed at.
@@ -98,6 +104,7 @@ class T_Zep : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -153,7 +160,8 @@ class T_Zep : public QWidget {
   // finishing what an interrupted run left.
   std::optional<std::string> Operate(const std::function<void()>& step);
   static void ShowError(const std::optional<std::string>& error);
-  void ShowConflicts();
+  void ShowConflicts(const std::vector<std::string>& conflicts);
+  void PauseCommandKeys(bool pause);
 
   // Commands of the middle column and the labels.
   void BT1Click();
@@ -206,6 +214,9 @@ class T_Zep : public QWidget {
   std::unique_ptr<TModsHandler> ModsHandler;
   ModListBox* menuList_ = nullptr;  // the list the mod menu was opened on
   bool operating_ = false;          // an operation runs: no other command starts
+  bool workingAside_ = false;       // ...on a thread of its own
+  bool closeAfterOperation_ = false;
+  QList<QPointer<QShortcut>> pausedKeys_;
   std::unique_ptr<Progress> progress_;
   Progress* previousProgress_ = nullptr;
   QElapsedTimer progressClock_;

@@ -7,7 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
+#include <QCloseEvent>
 #include <algorithm>
 #include <exception>
 
@@ -19,6 +22,7 @@
 #include "support/prompts.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/work_aside.h"
 
 namespace {
 
@@ -37,11 +41,13 @@ void SortNames(QStringList& names) {
   });
 }
 
-bool NoneChosen(const ModListBox* list) {
+// The names a command acts on, top to bottom, read before the work leaves this thread.
+std::vector<std::string> ChosenNames(const ModListBox* list) {
+  std::vector<std::string> names;
   for (int i = 0; i < list->count(); ++i) {
-    if (list->Chosen(i)) return false;
+    if (list->Chosen(i)) names.push_back(list->item(i)->text().toStdString());
   }
-  return true;
+  return names;
 }
 
 }  // namespace
@@ -63,18 +69,36 @@ std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
   operating_ = true;
   QPointer<QWidget> focused = QApplication::focusWidget();
   P_Main->setEnabled(false);
+  PauseCommandKeys(true);
   bool cancelled = false;
-  const auto error = Attempt([&] {
-    // One operation at a time per mods folder, on fresh state, after recovery.
-    OperationScope operation(*ModsHandler);
-    if (!operation.held()) throw EFileError(operation.error());
-    try {
-      step();
-    } catch (const ECancelled&) {
-      cancelled = true;
-    }
-  });
+  const auto run = [&] {
+    return Attempt([&] {
+      // One operation at a time per mods folder, on fresh state, after recovery.
+      OperationScope operation(*ModsHandler);
+      if (!operation.held()) throw EFileError(operation.error());
+      try {
+        step();
+      } catch (const ECancelled&) {
+        cancelled = true;
+      }
+    });
+  };
+  std::optional<std::string> error;
+  if (isVisible()) {
+    // Off the window's thread, so that the window paints and answers Cancel; the engine's
+    // questions are asked on this thread meanwhile.
+    workingAside_ = true;
+    ThreadHopPrompts hop(this, CurrentPrompts());
+    ScopedPrompts asked(hop);
+    RunAside([&] { error = run(); });
+    // The log lines and progress the work posted are shown before its end is.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    workingAside_ = false;
+  } else {
+    error = run();  // start-up: nothing is on screen yet
+  }
   P_Main->setEnabled(true);
+  PauseCommandKeys(false);
   if (focused) focused->setFocus();
   const bool cancelAsked = cancelRequested_;
   EndProgress();
@@ -85,7 +109,37 @@ std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
     // A single mod's deactivation stops nowhere but at its end.
     Log("Not cancelled: the work could not stop midway, and it was finished.");
   }
+  // The window was closed meanwhile: it goes now that the work has stopped.
+  if (closeAfterOperation_) QTimer::singleShot(0, this, &QWidget::close);
   return error;
+}
+
+// While an operation runs, the keys that start commands rest; Escape stays for Cancel.
+void T_Zep::PauseCommandKeys(bool pause) {
+  if (pause) {
+    for (QShortcut* key : findChildren<QShortcut*>()) {
+      if (key == cancelKey_ || !key->isEnabled()) continue;
+      key->setEnabled(false);
+      pausedKeys_.push_back(key);
+    }
+    return;
+  }
+  for (const QPointer<QShortcut>& key : pausedKeys_) {
+    if (key) key->setEnabled(true);
+  }
+  pausedKeys_.clear();
+}
+
+void T_Zep::closeEvent(QCloseEvent* event) {
+  if (!operating_) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  // Closing mid-operation would leave the work to a later run's recovery: stop it first.
+  event->ignore();
+  if (!closeAfterOperation_) Log("Closing as soon as the operation has stopped.");
+  closeAfterOperation_ = true;
+  cancelRequested_ = true;
 }
 
 // A file error ends the operation in progress; the user sees its message, and the
@@ -95,6 +149,7 @@ void T_Zep::ShowError(const std::optional<std::string>& error) {
 }
 
 void T_Zep::RefreshLists(bool rescan, bool resort) {
+  if (operating_) return;  // F5 while the engine is busy elsewhere
   const auto error = Attempt([&] {
     if (rescan) ModsHandler->ScanSource();
     if (resort) ModsHandler->Sort();
@@ -121,25 +176,23 @@ void T_Zep::RefreshLists(bool rescan, bool resort) {
   ShowError(error ? error : groupError);
 }
 
-void T_Zep::ShowConflicts() {
+void T_Zep::ShowConflicts(const TStringList& conflicts) {
   QStringList lines{QStringLiteral("Conflicts:")};
-  lines << ToQt(ModsHandler->Conflicts);
-  LWin->setPlainText(lines.join(QLatin1Char('\n')));
+  lines << ToQt(conflicts);
+  OnWindowThread([this, text = lines.join(QLatin1Char('\n'))] { LWin->setPlainText(text); });
 }
 
 // ">": the selected available mods, top to bottom.
 void T_Zep::BT1Click() {
   LogC("");
-  if (NoneChosen(LB_DMods)) Log("No available mod is selected: nothing to activate.");
+  const std::vector<std::string> chosen = ChosenNames(LB_DMods);
+  if (chosen.empty()) Log("No available mod is selected: nothing to activate.");
   SetBusy(true);
-  const auto error = Operate([this] {
-    const int count = LB_DMods->count();
-    for (int i = 0; i < count; ++i) {
-      if (!LB_DMods->Chosen(i)) continue;
+  const auto error = Operate([&] {
+    for (const std::string& fn : chosen) {
       // A negative result is a conflict warning the user declined: show what conflicts.
-      const std::string fn = LB_DMods->item(i)->text().toStdString();
       if (ModsHandler->ModInstall(fn) < 0) {
-        ShowConflicts();
+        ShowConflicts(ModsHandler->Conflicts);
         Log(fn + " was not activated.");
       }
     }
@@ -152,14 +205,13 @@ void T_Zep::BT1Click() {
 // "<": the selected activated mods from the bottom up, so the latest goes first.
 void T_Zep::BT2Click() {
   LogC("");
-  if (NoneChosen(LB_AMods)) Log("No activated mod is selected: nothing to deactivate.");
+  std::vector<std::string> chosen = ChosenNames(LB_AMods);
+  if (chosen.empty()) Log("No activated mod is selected: nothing to deactivate.");
+  std::reverse(chosen.begin(), chosen.end());
   SetBusy(true);
-  const auto error = Operate([this] {
-    const int count = LB_AMods->count();
-    for (int i = count - 1; i >= 0; --i) {
-      if (!LB_AMods->Chosen(i)) continue;
+  const auto error = Operate([&] {
+    for (const std::string& fn : chosen) {
       CheckCancel();  // between two mods everything is whole
-      const std::string fn = LB_AMods->item(i)->text().toStdString();
       if (ModsHandler->ModRemove(fn) < 0) {
         Log(fn + " was not deactivated: the mods activated over its files go first.");
       }
@@ -173,14 +225,12 @@ void T_Zep::BT2Click() {
 // "><": the selected activated mods, top to bottom.
 void T_Zep::SB4Click() {
   LogC("");
-  if (NoneChosen(LB_AMods)) Log("No activated mod is selected: nothing to update.");
+  const std::vector<std::string> chosen = ChosenNames(LB_AMods);
+  if (chosen.empty()) Log("No activated mod is selected: nothing to update.");
   SetBusy(true);
-  const auto error = Operate([this] {
-    const int count = LB_AMods->count();
-    for (int i = 0; i < count; ++i) {
-      if (!LB_AMods->Chosen(i)) continue;
+  const auto error = Operate([&] {
+    for (const std::string& fn : chosen) {
       CheckCancel();
-      const std::string fn = LB_AMods->item(i)->text().toStdString();
       const int32_t index = ModsHandler->FindMod(fn);
       if (index >= 0 && (ModsHandler->AllMods[index].Flags & ModFlag::AnyUpdate) == 0) {
         Log(fn + " has no update options set: nothing was carried back into it.");
@@ -214,6 +264,7 @@ void T_Zep::LB_AModsDblClick() { LB_AMods->selectAll(); }
 
 // The available list's hint is the description of the mod under the mouse.
 void T_Zep::LB_DModsMouseMove(QPoint pos) {
+  if (operating_) return;  // the engine is busy on another thread
   const int index = LB_DMods->ItemIndexAt(pos);
   if (index != LastHintItem) QToolTip::hideText();
   LastHintItem = index;

@@ -22,6 +22,14 @@ void Name(QWidget* widget, const char* name, const char* description) {
   widget->setAccessibleDescription(QString::fromUtf8(description));
 }
 
+// The keys act on the selection; with none, on the row the keyboard stands on, which
+// stays in place when a command refills the list.
+void ChooseCurrentIfNone(ModListBox* list) {
+  if (!list->selectedItems().isEmpty()) return;
+  QListWidgetItem* item = list->currentItem();
+  if (item != nullptr && !item->isHidden()) item->setSelected(true);
+}
+
 QShortcut* KeyOn(QWidget* widget, const QKeySequence& key, Qt::ShortcutContext context) {
   auto* shortcut = new QShortcut(key, widget);
   shortcut->setContext(context);
@@ -74,8 +82,14 @@ void T_Zep::SetUpKeyboard() {
   const auto both = {LB_DMods, LB_AMods};
   for (ModListBox* list : both) {
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-      connect(KeyOn(list, key, Qt::WidgetShortcut), &QShortcut::activated, this,
-              list == LB_DMods ? &T_Zep::BT1Click : &T_Zep::BT2Click);
+      connect(KeyOn(list, key, Qt::WidgetShortcut), &QShortcut::activated, this, [this, list] {
+        ChooseCurrentIfNone(list);
+        if (list == LB_DMods) {
+          BT1Click();
+        } else {
+          BT2Click();
+        }
+      });
     }
     for (const QKeySequence& key :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
@@ -84,7 +98,10 @@ void T_Zep::SetUpKeyboard() {
     }
   }
   connect(KeyOn(LB_AMods, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut), &QShortcut::activated,
-          this, &T_Zep::BT2Click);
+          this, [this] {
+            ChooseCurrentIfNone(LB_AMods);
+            BT2Click();
+          });
   connect(KeyOn(this, QKeySequence(Qt::CTRL | Qt::Key_U), Qt::WindowShortcut),
           &QShortcut::activated, this, &T_Zep::SB4Click);
   connect(KeyOn(this, QKeySequence(Qt::Key_F5), Qt::WindowShortcut), &QShortcut::activated, this,

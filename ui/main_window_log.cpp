@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 
@@ -12,7 +13,20 @@
 #include "ui/file_dialog.h"
 #include "ui/main_window.h"
 
+void T_Zep::OnWindowThread(std::function<void()> fn) {
+  if (QThread::currentThread() == thread()) {
+    fn();
+  } else {
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  }
+}
+
+// The engine logs from the thread an operation runs on; the lines arrive here in order.
 void T_Zep::Log(const std::string& s) {
+  if (QThread::currentThread() != thread()) {
+    OnWindowThread([this, s] { Log(s); });
+    return;
+  }
   LWin->appendPlainText(QString::fromStdString(s));
   if (Ck_FLog->isChecked()) {
     if (LogBook != nullptr) LogBook->WriteLog(s);

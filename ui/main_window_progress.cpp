@@ -8,7 +8,10 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
+#include <mutex>
 
 #include "support/errors.h"
 #include "support/progress.h"
@@ -34,16 +37,47 @@ class PlainTextBar : public QProgressBar {
 
 }  // namespace
 
+// Reports from the operation's thread are kept and shown when the window's thread is
+// free; a report that comes while one waits replaces it, so the window never lags behind.
 class WindowProgress : public Progress {
  public:
   explicit WindowProgress(T_Zep& window) : window_(window) {}
   void Report(const std::string& what, int64_t done, int64_t total) override {
-    window_.ShowProgress(what, done, total);
+    if (QThread::currentThread() == window_.thread()) {
+      window_.ShowProgress(what, done, total);
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      what_ = what;
+      done_ = done;
+      total_ = total;
+    }
+    if (!waiting_.exchange(true)) window_.OnWindowThread([this] { ShowLatest(); });
   }
   bool CancelRequested() override { return window_.cancelRequested_; }
 
  private:
+  void ShowLatest() {
+    std::string what;
+    int64_t done = 0;
+    int64_t total = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      waiting_ = false;
+      what = what_;
+      done = done_;
+      total = total_;
+    }
+    window_.ShowProgress(what, done, total);
+  }
+
   T_Zep& window_;
+  std::mutex mutex_;
+  std::string what_;
+  int64_t done_ = 0;
+  int64_t total_ = 0;
+  std::atomic<bool> waiting_{false};
 };
 
 void T_Zep::SetUpProgress() {
@@ -88,7 +122,9 @@ void T_Zep::ShowProgress(const std::string& what, int64_t done, int64_t total) {
   }
   static_cast<PlainTextBar*>(ProgressBar)->SetText(ProgressText(what, done, total));
   ProgressBar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
-  // A few repaints a second keep the window alive without slowing the work.
+  // Work on the window's own thread: a few repaints a second keep the window alive
+  // without slowing the work.
+  if (workingAside_) return;
   if (!progressClock_.isValid() || progressClock_.elapsed() >= 50) {
     QApplication::processEvents();
     progressClock_.start();

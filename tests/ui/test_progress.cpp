@@ -1,10 +1,12 @@
 // Long work in the window: the bar shows while it runs, and Cancel undoes an activation
 // as an error would, leaving the game folder as it was.
+#include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include "fixtures/gated_os.h"
 #include "fixtures/scripted_prompts.h"
 #include "support/start_values.h"
 #include "tests/ui/support_ui.h"
@@ -35,11 +37,17 @@ class ProgressTest : public QObject {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
+    // The activation waits at its tenth file while the test looks and presses Cancel.
+    GatedOs gate(10);
+    ScopedOs os(gate);
     bool barShown = false;
     bool pathShown = true;
     QString barText;
     QTimer::singleShot(0, w.get(), [&] {
+      const bool reached = gate.WaitUntilReached();
       auto* bar = Find<QProgressBar>(w.get(), "ProgressBar");
+      // The window's thread is free: the bar comes while the work is held.
+      QTRY_VERIFY(reached && bar->isVisible());
       barShown = bar->isVisible();
       barText = bar->text();
       // Cancel stands where the log file's "..." is; that one steps aside.
@@ -49,6 +57,7 @@ class ProgressTest : public QObject {
       } else {
         Find<QToolButton>(w.get(), "Bt_Cancel")->click();
       }
+      gate.Open();
     });
     Select(List(w.get(), "LB_DMods"), {"Big"});
     Click(w.get(), "SB1");
@@ -96,11 +105,16 @@ class ProgressTest : public QObject {
     const QStringList both = two ? QStringList({"Small", "Big"}) : QStringList({"Big"});
     QCOMPARE(Texts(List(w.get(), "LB_AMods")), both);
 
+    // Cancel while the first mod's deactivation is held at its tenth file.
+    GatedOs gate(10);
+    ScopedOs os(gate);
     bool disabledOnClick = false;
     QTimer::singleShot(0, w.get(), [&] {
+      QVERIFY(gate.WaitUntilReached());
       auto* cancel = Find<QToolButton>(w.get(), "Bt_Cancel");
       cancel->click();
       disabledOnClick = !cancel->isEnabled();
+      gate.Open();
     });
     Select(List(w.get(), "LB_AMods"), both);  // Big, the latest, goes first
     Click(w.get(), "SB2");
@@ -116,6 +130,47 @@ class ProgressTest : public QObject {
     QCOMPARE(g.GameHas("data/small.txt"), left.contains("Small"));
     // Asked during the first of two, the second is not begun.
     if (two) QVERIFY2(!left.isEmpty() && log.contains("Cancelled:"), qPrintable(log));
+  }
+
+  // While the work runs on its own thread the window answers, but starts nothing new: F5
+  // and Enter rest, and closing the window stops the work first, then closes.
+  void theWindowAnswersButStartsNothingMeanwhile() {
+    UiGame g;
+    FileList files;
+    for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
+    g.AddMod("Big", files);
+    g.AddMod("Other", {{"data/other.txt", "o"}});
+    ScriptedPrompts prompts;
+    auto w = OpenWindow(g.game);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+
+    GatedOs gate(10);
+    ScopedOs os(gate);
+    bool stillOpen = false;
+    QTimer::singleShot(0, w.get(), [&] {
+      if (!gate.WaitUntilReached()) return;
+      QListWidget* avail = List(w.get(), "LB_DMods");
+      avail->setCurrentRow(avail->count() - 1);
+      QTest::keyClick(avail, Qt::Key_Return);
+      QTest::keyClick(w.get(), Qt::Key_F5);
+      w->close();
+      stillOpen = w->isVisible();
+      gate.Open();
+    });
+    Select(List(w.get(), "LB_DMods"), {"Big"});
+    Click(w.get(), "SB1");
+
+    QVERIFY(stillOpen);
+    const QString log = LogText(w.get());
+    QVERIFY2(log.contains("Closing as soon as the operation has stopped.") &&
+                 log.contains("Cancelled:"),
+             qPrintable(log));
+    QTRY_VERIFY(!w->isVisible());
+    // Neither Big (cancelled) nor Other (its Enter came mid-work) is in the game.
+    QVERIFY(!g.GameHas("data/f0.txt"));
+    QVERIFY(!g.GameHas("data/other.txt"));
   }
 };
 
