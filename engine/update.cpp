@@ -149,8 +149,15 @@ class Worker {
     }
   }
 
+  // Each file the log lists is compared and carried over: the long part, so it shows how
+  // far it has come. It does not stop midway (the lines not yet walked would be lost from
+  // the log); a cancel waits for the next mod.
   void SyncLoggedFiles() {
+    const std::string what = "Updating " + mod_.Name;
+    const int64_t total = static_cast<int64_t>(mod_.InstLog.size());
+    int64_t done = 0;
     WalkBackwards(mod_.InstLog, [&](const std::string& line) {
+      ReportProgress(what, done++, total);
       std::string path;
       if (gate_.Kind(line, path) != LogLineKind::Plain) return true;
       const std::string game = h_.ActivePath + path;
@@ -179,6 +186,7 @@ class Worker {
       // mod's: deactivation removes it and puts the game's own file back.
       return !adopted && FileExists(game);
     });
+    ReportProgress(what, total, total);
   }
 
   TModsHandler& h_;
