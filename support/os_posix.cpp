@@ -241,6 +241,9 @@ class PosixOs final : public OsLayer {
   // The index of a folder that was checked against the disk in this call (or hold), with
   // no syscall; nullptr when there is none.
   FolderIndex* CheckedIndex(const std::string& folder);
+  // Whether path is known, from the folders checked in this hold, to be absent in every
+  // spelling: some folder on its way lacks the next component. No syscall is made.
+  bool HeldAbsent(const std::string& path);
   // Restamps the folders this layer changed while names were held.
   void RestampHeld();
 
@@ -282,6 +285,23 @@ PosixOs::FolderIndex* PosixOs::ValidIndex(const std::string& folder, bool accept
 PosixOs::FolderIndex* PosixOs::CheckedIndex(const std::string& folder) {
   FolderIndex* index = cache_.Get(folder);
   return index != nullptr && index->checkedIn == call_ && !index->racy ? index : nullptr;
+}
+
+bool PosixOs::HeldAbsent(const std::string& path) {
+  if (holds_ == 0) return false;
+  std::string entry = path;
+  while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+  std::string folder, name;
+  while (true) {
+    SplitParent(entry, folder, name);
+    if (name.empty() || name == "." || name == ".." || folder == "." || folder == "/") {
+      return false;
+    }
+    // The nearest folder with a checked index decides: it lacks the name (in every
+    // spelling), or the entry may exist and the disk is asked.
+    if (const FolderIndex* index = CheckedIndex(folder)) return index->Find(name) == nullptr;
+    entry = folder;
+  }
 }
 
 // The lstat of a folder (made while resolving a path below it) checks the folder's index
@@ -514,6 +534,7 @@ std::string PosixOs::ResolveCreating(const std::string& path, const std::string&
 
 OsError PosixOs::Stat(const std::string& path, FileStat& out) {
   NextCall();
+  if (HeldAbsent(path)) return OsError{ENOENT};
   struct stat st {};
   int error = 0;
   const std::string resolved = ResolvePath(path, &st, error);
@@ -527,6 +548,7 @@ OsError PosixOs::Stat(const std::string& path, FileStat& out) {
 
 OsError PosixOs::StatFacts(const std::string& path, FileStat& out) {
   NextCall();
+  if (HeldAbsent(path)) return OsError{ENOENT};
   struct stat st {};
   int error = 0;
   const std::string resolved = ResolvePath(path, &st, error);
@@ -546,6 +568,7 @@ OsError PosixOs::StatFacts(const std::string& path, FileStat& out) {
 OsError PosixOs::Probe(const std::string& path, uint32_t& kind) {
   NextCall();
   kind = 0;
+  if (HeldAbsent(path)) return OsError{ENOENT};
   struct stat st {};
   int error = 0;
   const std::string resolved = ResolvePath(path, &st, error);
@@ -607,19 +630,37 @@ OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out,
 OsError PosixOs::HasEntries(const std::string& dir, bool& any) {
   NextCall();
   any = false;
-  DIR* handle = ::opendir(ResolveName(dir).c_str());
-  if (handle == nullptr) return Errno();
-  errno = 0;
-  // The first entry other than "." and ".." answers.
-  while (const dirent* entry = ::readdir(handle)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      any = true;
+  // Folders are mostly on disk as written: the name is looked up only when that fails.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+    const std::string resolved = ResolveName(dir);
+    if (resolved == dir) return OsError{error};
+    fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+  }
+  // The entries are read straight from the descriptor: opendir would ask for the folder's
+  // facts first, which nothing here needs. The first entry other than "." and ".."
+  // answers.
+  alignas(struct dirent64) char buffer[4096];
+  int readError = 0;
+  while (!any) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readError = errno;
       break;
     }
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n && !any;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      any = std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+      at += entry->d_reclen;
+    }
   }
-  const int readError = any ? 0 : errno;
-  ::closedir(handle);
-  return OsError{readError};
+  ::close(fd);
+  return OsError{any ? 0 : readError};
 }
 
 OsError PosixOs::RealPath(const std::string& path, std::string& out) {
@@ -662,12 +703,26 @@ OsError PosixOs::CreateDir(const std::string& path) {
 
 OsError PosixOs::RemoveDir(const std::string& path) {
   NextCall();
-  const std::string resolved = ResolveName(path);
-  FolderChange change(*this, resolved);
-  if (::rmdir(resolved.c_str()) != 0) return Errno();
-  change.Removed();
-  std::string key = resolved;
+  // Folders are mostly on disk as written: the name is looked up only when that fails.
+  std::string given = path;
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  int error = 0;
+  {
+    FolderChange change(*this, given);
+    if (::rmdir(given.c_str()) == 0) {
+      change.Removed();
+      cache_.Drop(given);
+      return {};
+    }
+    error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+  }
+  std::string key = ResolveName(path);
   while (key.size() > 1 && key.back() == '/') key.pop_back();
+  if (key == given) return OsError{error};
+  FolderChange change(*this, key);
+  if (::rmdir(key.c_str()) != 0) return Errno();
+  change.Removed();
   cache_.Drop(key);
   return {};
 }

@@ -156,6 +156,93 @@ TEST(PosixOsResolve, FollowsItsOwnChangesInManyNewFolders) {
   EXPECT_EQ(tmp.Tree("game").size(), 20u + 200u - 1u);
 }
 
+// Within one held operation, a folder read once tells which names are not there: a path
+// below a missing name is answered without the disk, and the layer's own changes show at
+// once, in any spelling.
+TEST(PosixOsResolve, HeldNamesKnowWhatIsAbsent) {
+  TempFolder tmp;
+  tmp.Write("game/Data/a.txt", "a");
+  // Old times: the folders' indexes are trusted at once, not read again as just changed.
+  tmp.SetModTimeNs("game/Data", 1'000'000'000);
+  tmp.SetModTimeNs("game", 1'000'000'000);
+  const std::string game = tmp / "game/";
+  uint32_t kind = 0;
+  FileStat st;
+  {
+    HeldNames held;
+    ASSERT_TRUE(Os().Probe(game + "data/A.TXT", kind).ok());
+    EXPECT_EQ(Os().Probe(game + "Missing/sub/x.txt", kind).code, ENOENT);
+    EXPECT_EQ(Os().Stat(game + "MISSING/", st).code, ENOENT);
+    EXPECT_EQ(Os().StatFacts(game + "DATA/b.txt", st).code, ENOENT);
+    ASSERT_TRUE(Os().StatFacts(game + "DATA/a.txt", st).ok());
+    EXPECT_EQ(st.name, game + "Data/a.txt");
+
+    ASSERT_TRUE(Os().CreateDir(game + "Missing").ok());
+    ASSERT_TRUE(Os().Probe(game + "missing", kind).ok());
+    EXPECT_EQ(kind, FileAttr::Directory);
+    ASSERT_TRUE(Os().CreateDir(game + "missing/Sub").ok());
+    ASSERT_TRUE(Os().CreateNewFile(game + "MISSING/SUB/x.txt", "x").ok());
+    ASSERT_TRUE(Os().StatFacts(game + "missing/sub/X.TXT", st).ok());
+    EXPECT_EQ(st.name, game + "Missing/Sub/x.txt");
+
+    ASSERT_TRUE(Os().DeleteFile(game + "missing/sub/X.txt").ok());
+    EXPECT_EQ(Os().Stat(game + "Missing/Sub/x.txt", st).code, ENOENT);
+    ASSERT_TRUE(Os().RemoveDir(game + "MISSING/sub").ok());
+    EXPECT_EQ(Os().Probe(game + "missing/SUB/x.txt", kind).code, ENOENT);
+    EXPECT_EQ(tmp.Tree("game"), (std::vector<std::string>{"Data/", "Data/a.txt", "Missing/"}));
+  }
+  // Once the hold ends, what another program made is seen again.
+  tmp.Write("game/Other/y.txt", "y");
+  EXPECT_TRUE(Os().Probe(game + "other/Y.txt", kind).ok());
+  HeldNames held;
+  tmp.Write("game/Third/z.txt", "z");
+  EXPECT_TRUE(Os().Probe(game + "THIRD/z.txt", kind).ok());
+}
+
+// --- folders ---------------------------------------------------------------------------
+
+// Emptiness and removal act on the folder as it is on disk, whatever the spelling given,
+// and keep the system's reason when they cannot: a link to a folder is never removed as
+// a folder.
+TEST(PosixOsFolders, EmptinessAndRemovalFindTheFolderAndKeepTheReason) {
+  struct Case {
+    const char* given;
+    int hasCode;
+    bool any;
+    int removeCode;
+  } cases[] = {
+      {"data/empty", 0, false, 0},
+      {"DATA/EMPTY", 0, false, 0},
+      {"Data/Empty/", 0, false, 0},
+      {"data/full", 0, true, ENOTEMPTY},
+      {"data/missing", ENOENT, false, ENOENT},
+      {"data/file.txt", ENOTDIR, false, ENOTDIR},
+      {"data/FILE.TXT/sub", ENOTDIR, false, ENOTDIR},
+      {"data/link", 0, false, ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    tmp.MakeDir("game/Data/Empty");
+    tmp.Write("game/Data/Full/x.txt", "x");
+    tmp.Write("game/Data/file.txt", "f");
+    fs::create_directory_symlink("Empty", tmp / "game/Data/link");
+    const std::string path = tmp / "game/" + c.given;
+
+    bool any = !c.any;
+    EXPECT_EQ(Os().HasEntries(path, any).code, c.hasCode) << c.given;
+    if (c.hasCode == 0) {
+      EXPECT_EQ(any, c.any) << c.given;
+    }
+    EXPECT_EQ(Os().RemoveDir(path).code, c.removeCode) << c.given;
+
+    // Only the empty folder can have gone; the link, not being a folder, is still a link.
+    EXPECT_EQ(tmp.IsDir("game/Data/Empty"), c.removeCode != 0) << c.given;
+    EXPECT_TRUE(fs::is_symlink(tmp / "game/Data/link")) << c.given;
+    EXPECT_EQ(tmp.Read("game/Data/Full/x.txt"), "x") << c.given;
+    EXPECT_EQ(tmp.Read("game/Data/file.txt"), "f") << c.given;
+  }
+}
+
 // --- attributes --------------------------------------------------------------------------
 
 TEST(PosixOsAttributes, ReportsWindowsBits) {
