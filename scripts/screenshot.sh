@@ -2,16 +2,17 @@
 # Takes a picture of the window on a fresh copy of the demo game and writes it to
 # docs/screenshot.png. Builds nothing: give the program as the first argument, or build
 # it first into build/. With "conflicts" as the third argument the picture shows the
-# conflict view of an active mod over the window (docs/conflicts.png); that needs xdotool.
+# conflict view of an active mod over the window (docs/conflicts.png); with "progress", a
+# large mod being activated, the bar and Cancel (docs/progress.png). Both need xdotool.
 #
 #   scripts/screenshot.sh [path/to/korvane] [output.png] [conflicts]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(realpath "${1:-$root/build/korvane}")
 view=${3:-}
-if [ "$view" = conflicts ]; then
-  output=$(realpath -m "${2:-$root/docs/conflicts.png}")
-  command -v xdotool >/dev/null || { echo "The conflict view needs xdotool." >&2; exit 1; }
+if [ "$view" = conflicts ] || [ "$view" = progress ]; then
+  output=$(realpath -m "${2:-$root/docs/$view.png}")
+  command -v xdotool >/dev/null || { echo "That picture needs xdotool." >&2; exit 1; }
 else
   output=$(realpath -m "${2:-$root/docs/screenshot.png}")
 fi
@@ -38,6 +39,16 @@ if [ -x "$cli" ]; then
   if [ "$view" = conflicts ]; then
     (cd "$work/game" && "$cli" -y -q activate "Sky Overhaul") >/dev/null || true
   fi
+fi
+
+# A mod large enough to be caught half-way: 40,000 small files.
+if [ "$view" = progress ]; then
+  big="$work/game/MODS/Big World/data/world"
+  for d in $(seq -w 0 399); do
+    mkdir -p "$big/d$d"
+    (cd "$big/d$d" && head -c 2048 /dev/zero >f000.bin &&
+      for f in $(seq -w 1 99); do cp f000.bin "f0$f.bin"; done)
+  done
 fi
 
 cat >"$work/shoot.sh" <<'SHOOT'
@@ -78,6 +89,13 @@ if [ "$view" = conflicts ]; then
     xdotool windowsize "$dialog" 460 300 windowmove "$dialog" $((x + 20)) $((y + 110))
   fi
   sleep 1
+elif [ "$view" = progress ]; then
+  # Click "Big World" (the second available mod), Enter, and catch the bar on the way.
+  x=${geometry#*+}; y=${x#*+}; x=${x%+*}
+  xdotool mousemove $((x + 8 + 1 + 40)) $((y + 8 + 1 + 34 + 22)) click 1
+  sleep 0.5
+  xdotool key Return
+  sleep 0.6
 fi
 # import, not xwd: xwd leaves a dialog with a visual of its own (the conflict view) black.
 import -window root -crop "$geometry" +repage "$output"
