@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "support/name_cache.h"
@@ -247,10 +250,30 @@ class PosixOs final : public OsLayer {
   // Restamps the folders this layer changed while names were held.
   void RestampHeld();
 
+  // A folder descriptor and a name in it, for the *at calls; AT_FDCWD and the whole path
+  // where no folder is open.
+  struct At {
+    int fd = AT_FDCWD;
+    std::string name;
+  };
+  // Where path is to be found: while names are held, its folder is opened once and kept,
+  // so that each call on a file walks one component instead of the whole path (a walk of
+  // many files works on few folders). keepFd stays open when the cache is trimmed. A
+  // folder that cannot be opened leaves the call to the whole path, which then gives the
+  // system's reason, so the cache never changes an answer.
+  At OpenAt(const std::string& path, int keepFd = -1);
+  // Drops the folder at path and every folder below it from the cache: this layer renamed
+  // or removed it, so the path names another folder now, or none.
+  void ForgetFolders(const std::string& path);
+  void CloseFolders();
+  int LstatAt(const std::string& path, struct stat& st);
+
   NameCache cache_;
   uint64_t call_ = 0;
   int holds_ = 0;
   std::vector<std::string> heldChanges_;  // folders changed while held, to restamp
+  std::map<std::string, int, std::less<>> folderFds_;  // open while held: path -> descriptor
+  std::unordered_set<std::string> unopenable_;  // folders that would not open in this hold
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
@@ -300,7 +323,7 @@ bool PosixOs::HeldAbsent(const std::string& path) {
     // The nearest folder with a checked index decides: it lacks the name (in every
     // spelling), or the entry may exist and the disk is asked.
     if (const FolderIndex* index = CheckedIndex(folder)) return index->Find(name) == nullptr;
-    entry = folder;
+    entry = std::move(folder);
   }
 }
 
@@ -382,7 +405,82 @@ void PosixOs::HoldNames(bool hold) {
   }
   if (holds_ == 0 || --holds_ > 0) return;
   RestampHeld();
+  // Outside a hold every call takes the whole path: a folder another program renamed or
+  // replaced meanwhile is seen as it now is.
+  CloseFolders();
   ++call_;
+}
+
+PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
+  At at;
+  // Relative paths depend on the current folder, and a trailing delimiter on the kind of
+  // entry: both keep the path as it is.
+  const size_t slash = path.rfind('/');
+  if (holds_ == 0 || path.empty() || path[0] != '/' || slash == 0 || slash + 1 == path.size() ||
+      path.compare(slash + 1, std::string::npos, ".") == 0 ||
+      path.compare(slash + 1, std::string::npos, "..") == 0) {
+    at.name = path;
+    return at;
+  }
+  const std::string_view folderView(path.data(), slash);
+  auto it = folderFds_.find(folderView);
+  if (it == folderFds_.end()) {
+    std::string folder(folderView);
+    if (unopenable_.count(folder) != 0) {
+      at.name = path;
+      return at;
+    }
+    constexpr size_t maxFolders = 64;
+    if (folderFds_.size() >= maxFolders) {
+      for (auto open = folderFds_.begin(); open != folderFds_.end();) {
+        if (open->second == keepFd) {
+          ++open;
+          continue;
+        }
+        ::close(open->second);
+        open = folderFds_.erase(open);
+      }
+    }
+    // O_PATH: the descriptor only names the folder, for the *at calls; no read access is
+    // needed, as none is for a call on the whole path.
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      if (unopenable_.size() >= 4096) unopenable_.clear();
+      unopenable_.insert(folder);
+      at.name = path;
+      return at;
+    }
+    it = folderFds_.emplace(std::move(folder), fd).first;
+  }
+  at.fd = it->second;
+  at.name.assign(path, slash + 1);
+  return at;
+}
+
+void PosixOs::ForgetFolders(const std::string& path) {
+  if (folderFds_.empty()) return;
+  std::string key = path;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  for (auto it = folderFds_.lower_bound(key);
+       it != folderFds_.end() && it->first.compare(0, key.size(), key) == 0;) {
+    if (it->first.size() == key.size() || it->first[key.size()] == '/') {
+      ::close(it->second);
+      it = folderFds_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PosixOs::CloseFolders() {
+  for (const auto& [folder, fd] : folderFds_) ::close(fd);
+  folderFds_.clear();
+  unopenable_.clear();
+}
+
+int PosixOs::LstatAt(const std::string& path, struct stat& st) {
+  const At at = OpenAt(path);
+  return ::fstatat(at.fd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
 
 void PosixOs::RestampHeld() {
@@ -433,7 +531,7 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
     const std::string* stored = held->Find(name);
     return stored != nullptr ? JoinPath(folder, *stored) : path;
   }
-  if (::lstat(path.c_str(), &info) == 0) {
+  if (LstatAt(path, info) == 0) {
     error = 0;
     return path;
   }
@@ -442,7 +540,7 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
     const std::string* stored = held->Find(name);
     if (stored == nullptr || *stored == name) return path;
     const std::string found = JoinPath(folder, *stored);
-    error = ::lstat(found.c_str(), &info) == 0 ? 0 : (errno ? errno : ENOENT);
+    error = LstatAt(found, info) == 0 ? 0 : (errno ? errno : ENOENT);
     return found;
   }
   const bool trailing = SplitParent(path, folder, name);
@@ -458,7 +556,7 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
     actual = LookUp(result, name, folderFound);
   }
   if (st != nullptr && !actual.empty()) {
-    error = ::lstat(JoinPath(result, actual).c_str(), &info) == 0 ? 0 : (errno ? errno : ENOENT);
+    error = LstatAt(JoinPath(result, actual), info) == 0 ? 0 : (errno ? errno : ENOENT);
   }
   if (result == "." && folder == "." && path.rfind("./", 0) != 0) result.clear();
   result = JoinPath(result, actual.empty() ? name : actual);
@@ -631,13 +729,20 @@ OsError PosixOs::HasEntries(const std::string& dir, bool& any) {
   NextCall();
   any = false;
   // Folders are mostly on disk as written: the name is looked up only when that fails.
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string given = dir;
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  int fd = -1;
+  {
+    const At at = OpenAt(given);
+    fd = ::openat(at.fd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (fd < 0) {
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) return OsError{error};
     const std::string resolved = ResolveName(dir);
     if (resolved == dir) return OsError{error};
-    fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const At at = OpenAt(resolved);
+    fd = ::openat(at.fd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Errno();
   }
   // The entries are read straight from the descriptor: opendir would ask for the folder's
@@ -678,13 +783,17 @@ OsError PosixOs::CreateDir(const std::string& path) {
   NextCall();
   const std::string resolved = ResolveName(path);
   FolderChange change(*this, resolved);
-  if (::mkdir(resolved.c_str(), 0777) != 0) return Errno();
+  {
+    const At at = OpenAt(resolved);
+    if (::mkdirat(at.fd, at.name.c_str(), 0777) != 0) return Errno();
+  }
   change.Added();
   // A folder just made is empty: its index needs no reading (activation fills many new
   // folders one file after another). While names are held it is stamped when the hold
   // ends.
   std::string key = resolved;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
+  unopenable_.erase(key);
   FolderIndex index;
   index.checkedIn = call_;
   if (holds_ > 0) {
@@ -709,9 +818,11 @@ OsError PosixOs::RemoveDir(const std::string& path) {
   int error = 0;
   {
     FolderChange change(*this, given);
-    if (::rmdir(given.c_str()) == 0) {
+    const At at = OpenAt(given);
+    if (::unlinkat(at.fd, at.name.c_str(), AT_REMOVEDIR) == 0) {
       change.Removed();
       cache_.Drop(given);
+      ForgetFolders(given);
       return {};
     }
     error = errno;
@@ -721,9 +832,11 @@ OsError PosixOs::RemoveDir(const std::string& path) {
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   if (key == given) return OsError{error};
   FolderChange change(*this, key);
-  if (::rmdir(key.c_str()) != 0) return Errno();
+  const At at = OpenAt(key);
+  if (::unlinkat(at.fd, at.name.c_str(), AT_REMOVEDIR) != 0) return Errno();
   change.Removed();
   cache_.Drop(key);
+  ForgetFolders(key);
   return {};
 }
 
@@ -735,8 +848,10 @@ OsError PosixOs::DeleteFile(const std::string& path) {
   int error = 0;
   {
     FolderChange change(*this, path);
-    if (::unlink(path.c_str()) == 0) {
+    const At at = OpenAt(path);
+    if (::unlinkat(at.fd, at.name.c_str(), 0) == 0) {
       change.Removed();
+      ForgetFolders(path);  // a link to a folder may have been used as one
       return {};
     }
     error = errno;
@@ -745,8 +860,10 @@ OsError PosixOs::DeleteFile(const std::string& path) {
   const std::string resolved = ResolveName(path);
   if (resolved == path) return OsError{error};
   FolderChange change(*this, resolved);
-  if (::unlink(resolved.c_str()) != 0) return Errno();
+  const At at = OpenAt(resolved);
+  if (::unlinkat(at.fd, at.name.c_str(), 0) != 0) return Errno();
   change.Removed();
+  ForgetFolders(resolved);
   return {};
 }
 
@@ -757,11 +874,14 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
   if (from == to) return {};
   FolderChange leaving(*this, from);
   FolderChange arriving(*this, to);
+  const At leavingAt = OpenAt(from);
+  const At arrivingAt = OpenAt(to, leavingAt.fd);
   int rc;
   if (replace) {
-    rc = ::rename(from.c_str(), to.c_str());
+    rc = ::renameat(leavingAt.fd, leavingAt.name.c_str(), arrivingAt.fd, arrivingAt.name.c_str());
   } else {
-    rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    rc = ::renameat2(leavingAt.fd, leavingAt.name.c_str(), arrivingAt.fd,
+                     arrivingAt.name.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       // The file system cannot refuse to replace by itself: a hard link is created only
       // where nothing is; a folder, which cannot be linked, is checked first.
@@ -784,6 +904,13 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
   std::string movedKey = from;
   while (movedKey.size() > 1 && movedKey.back() == '/') movedKey.pop_back();
   cache_.Drop(movedKey);
+  ForgetFolders(from);
+  ForgetFolders(to);  // a folder replaced there is gone
+  {
+    std::string arrived = to;
+    while (arrived.size() > 1 && arrived.back() == '/') arrived.pop_back();
+    unopenable_.erase(arrived);
+  }
   std::string fromFolder, fromName, toFolder, toName;
   SplitParent(from, fromFolder, fromName);
   SplitParent(to, toFolder, toName);
@@ -803,12 +930,19 @@ OsError PosixOs::HardLink(const std::string& existing, const std::string& newNam
   const std::string to = ResolveName(newName);
   FolderChange change(*this, to);
   // The existing name is looked up only when it is not on disk as written.
-  if (::link(existing.c_str(), to.c_str()) != 0) {
+  const At dst = OpenAt(to);
+  const At src = OpenAt(existing, dst.fd);
+  if (::linkat(src.fd, src.name.c_str(), dst.fd, dst.name.c_str(), 0) != 0) {
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) return OsError{error};
     const std::string from = ResolveName(existing);
     if (from == existing) return OsError{error};
-    if (::link(from.c_str(), to.c_str()) != 0) return Errno();
+    // The lookup may have trimmed the open folders: both are asked for again.
+    const At target = OpenAt(to);
+    const At found = OpenAt(from, target.fd);
+    if (::linkat(found.fd, found.name.c_str(), target.fd, target.name.c_str(), 0) != 0) {
+      return Errno();
+    }
   }
   change.Added();
   return {};

@@ -199,6 +199,93 @@ TEST(PosixOsResolve, HeldNamesKnowWhatIsAbsent) {
   EXPECT_TRUE(Os().Probe(game + "THIRD/z.txt", kind).ok());
 }
 
+// While names are held the layer keeps the folders it works in open. A folder it renames,
+// removes or unlinks (a link used as a folder) is dropped from that memory: the next file
+// placed under the same path goes where the path now leads.
+TEST(PosixOsResolve, HeldFoldersFollowTheLayersOwnRenamesAndRemovals) {
+  struct Case {
+    const char* what;
+    void (*replace)(const std::string& game);  // makes game/Data another folder
+    std::vector<std::string> tree;
+  } cases[] = {
+      {"renamed away",
+       [](const std::string& game) {
+         ASSERT_TRUE(Os().Rename(game + "data", game + "Old", false).ok());
+         ASSERT_TRUE(Os().CreateDir(game + "Data").ok());
+       },
+       {"Data/", "Data/B.txt", "Old/", "Old/a.txt", "Target/", "mod/", "mod/a.txt",
+        "mod/b.txt"}},
+      {"removed and made again",
+       [](const std::string& game) {
+         ASSERT_TRUE(Os().DeleteFile(game + "data/A.txt").ok());
+         ASSERT_TRUE(Os().RemoveDir(game + "DATA").ok());
+         ASSERT_TRUE(Os().CreateDir(game + "Data").ok());
+       },
+       {"Data/", "Data/B.txt", "Target/", "mod/", "mod/a.txt", "mod/b.txt"}},
+      {"replaced by renaming another folder over it",
+       [](const std::string& game) {
+         ASSERT_TRUE(Os().DeleteFile(game + "data/A.txt").ok());
+         ASSERT_TRUE(Os().CreateDir(game + "New").ok());
+         ASSERT_TRUE(Os().Rename(game + "New", game + "Data", true).ok());
+       },
+       {"Data/", "Data/B.txt", "Target/", "mod/", "mod/a.txt", "mod/b.txt"}},
+      {"a link that was used as the folder",
+       [](const std::string& game) {
+         ASSERT_TRUE(Os().DeleteFile(game + "Data").ok());
+         ASSERT_TRUE(Os().CreateDir(game + "Data").ok());
+       },
+       {"Data/", "Data/B.txt", "Target/", "Target/a.txt", "mod/", "mod/a.txt", "mod/b.txt"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    tmp.Write("game/mod/a.txt", "a");
+    tmp.Write("game/mod/b.txt", "b");
+    tmp.MakeDir("game/Target");
+    const bool link = std::string(c.what).find("link") != std::string::npos;
+    if (link) {
+      fs::create_directory_symlink("Target", tmp / "game/Data");
+    } else {
+      tmp.MakeDir("game/Data");
+    }
+    const std::string game = tmp / "game/";
+    {
+      HeldNames held;
+      ASSERT_TRUE(Os().HardLink(game + "mod/a.txt", game + "Data/a.txt").ok()) << c.what;
+      c.replace(game);
+      ASSERT_TRUE(Os().HardLink(game + "mod/b.txt", game + "data/B.txt").ok()) << c.what;
+      FileStat st;
+      ASSERT_TRUE(Os().StatFacts(game + "DATA/b.txt", st).ok()) << c.what;
+      EXPECT_EQ(st.name, game + "Data/B.txt") << c.what;
+      EXPECT_EQ(Os().StatFacts(game + "DATA/a.txt", st).code, ENOENT) << c.what;
+    }
+    std::vector<std::string> tree = tmp.Tree("game");
+    EXPECT_EQ(tree, c.tree) << c.what;
+  }
+}
+
+// More folders than the layer keeps open in one hold: files from many folders linked into
+// one, half of them given in another spelling than the disk's. The folder linked into
+// must stay open while the others come and go.
+TEST(PosixOsResolve, HeldFoldersStayRightPastTheirLimit) {
+  constexpr int folders = 150;
+  TempFolder tmp;
+  for (int i = 0; i < folders; ++i) tmp.Write("game/mod/s" + std::to_string(i) + "/a.txt", "a");
+  tmp.MakeDir("game/Data");
+  const std::string game = tmp / "game/";
+  {
+    HeldNames held;
+    for (int i = 0; i < folders; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string source = i % 2 == 0 ? "mod/s" + n + "/a.txt" : "MOD/S" + n + "/A.TXT";
+      ASSERT_TRUE(Os().HardLink(game + source, game + "data/f" + n + ".txt").ok()) << i;
+    }
+  }
+  for (int i = 0; i < folders; ++i) {
+    EXPECT_EQ(PathLinkCount(tmp / "game/Data/f" + std::to_string(i) + ".txt"), 2u) << i;
+  }
+  EXPECT_EQ(tmp.Tree("game/Data").size(), static_cast<size_t>(folders));
+}
+
 // --- folders ---------------------------------------------------------------------------
 
 // Emptiness and removal act on the folder as it is on disk, whatever the spelling given,
