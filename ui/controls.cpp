@@ -54,7 +54,8 @@ void ModListBox::SetTexts(const QStringList& texts) {
   addItems(texts);
   ApplyFilter();
   if (wasRow < 0 || count() == 0) return;
-  const QList<QListWidgetItem*> same = findItems(wasText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const QList<QListWidgetItem*> same =
+      findItems(wasText, Qt::MatchExactly | Qt::MatchCaseSensitive);
   QListWidgetItem* now = !same.isEmpty() ? same.first() : item(std::min(wasRow, count() - 1));
   if (!now->isHidden()) setCurrentItem(now, QItemSelectionModel::NoUpdate);
 }

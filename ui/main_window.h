@@ -10,8 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QPointer>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <atomic>
@@ -76,7 +76,9 @@ class T_Zep : public QWidget {
 
   // Opening another game folder: by default a window of its own, in a new process; tests
   // put their own in its place.
-  void SetGameOpener(std::function<void(const QString&)> opener) { gameOpener_ = std::move(opener); }
+  void SetGameOpener(std::function<void(const QString&)> opener) {
+    gameOpener_ = std::move(opener);
+  }
 
   // Long work: the bar over the log-file field, with Cancel.
   void ShowProgress(const std::string& what, int64_t done, int64_t total);
@@ -123,10 +125,10 @@ class T_Zep : public QWidget {
   void BuildLogPanel();
   void BuildMenu();
   void ConnectHandlers();
-  void SetUpKeyboard();  // main_window_keys.cpp
-  void SetUpAddMod();    // main_window_add.cpp
-  void SetUpProgress();  // main_window_progress.cpp
-  void SetUpSearch();    // main_window_search.cpp
+  void SetUpKeyboard();   // main_window_keys.cpp
+  void SetUpAddMod();     // main_window_add.cpp
+  void SetUpProgress();   // main_window_progress.cpp
+  void SetUpSearch();     // main_window_search.cpp
   void SetUpPlacement();  // main_window_placement.cpp
   void SetUpGames();      // main_window_games.cpp
   void FillGameMenu();
@@ -212,9 +214,10 @@ class T_Zep : public QWidget {
   bool shown_ = false;
   int LastHintItem = 0;
   std::unique_ptr<TModsHandler> ModsHandler;
-  ModListBox* menuList_ = nullptr;  // the list the mod menu was opened on
-  bool operating_ = false;          // an operation runs: no other command starts
-  bool workingAside_ = false;       // ...on a thread of its own
+  ModListBox* menuList_ = nullptr;   // the list the mod menu was opened on
+  std::optional<QPoint> menuKeyAt_;  // where the menu key opened it (none: the mouse did)
+  bool operating_ = false;           // an operation runs: no other command starts
+  bool workingAside_ = false;        // ...on a thread of its own
   bool closeAfterOperation_ = false;
   QList<QPointer<QShortcut>> pausedKeys_;
   std::unique_ptr<Progress> progress_;

@@ -2,15 +2,15 @@
 // clears the log panel, runs the engine for each selected mod in list order, and refills
 // both lists from the engine, which drops every selection.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStringList>
 #include <QShortcut>
+#include <QStringList>
 #include <QTimer>
 #include <QToolTip>
-#include <QCloseEvent>
 #include <algorithm>
 #include <exception>
 

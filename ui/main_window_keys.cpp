@@ -110,9 +110,9 @@ void T_Zep::SetUpKeyboard() {
   // Reading order: the available list and its button, the commands, the activated list,
   // the groups bar, the log panel.
   const QList<QWidget*> order = {
-      LB_DMods,     SB_NewMod, SB_AddMod, SB1,       SB2,        SB4,      SB3,      SB_Quit,
-      LB_AMods,     SB_GrShow, CB_Groups, SB_GrLoad, SB_GrAdd,   SB_GrDel, SB_GrUpd, SB_GrSave,
-      SB_GrSelSave, SB_LPShow, Ck_FLog,   LWFile,    Bt_LPath,  SB_LPClose, LWin};
+      LB_DMods,     SB_NewMod, SB_AddMod, SB1,       SB2,      SB4,        SB3,      SB_Quit,
+      LB_AMods,     SB_GrShow, CB_Groups, SB_GrLoad, SB_GrAdd, SB_GrDel,   SB_GrUpd, SB_GrSave,
+      SB_GrSelSave, SB_LPShow, Ck_FLog,   LWFile,    Bt_LPath, SB_LPClose, LWin};
   for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -127,5 +127,6 @@ void T_Zep::OpenModMenu(ModListBox* list) {
   menuList_ = list;
   UpdateMenuFor(list);
   const QRect rect = list->visualItemRect(item);
-  PopupMenu1->popup(list->viewport()->mapToGlobal(rect.bottomLeft()));
+  menuKeyAt_ = list->viewport()->mapToGlobal(rect.bottomLeft());
+  PopupMenu1->popup(*menuKeyAt_);
 }

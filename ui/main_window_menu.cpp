@@ -28,6 +28,7 @@ void T_Zep::ModListMouseUp(ModListBox* list, Qt::MouseButton button, QPoint pos,
   list->setCurrentRow(index);
   list->item(index)->setSelected(true);
   menuList_ = list;
+  menuKeyAt_.reset();
   UpdateMenuFor(list);
   PopupMenu1->popup(globalPos - QPoint(10, 10));
 }
@@ -48,7 +49,9 @@ std::string T_Zep::CurrentMenuMod() const {
 void T_Zep::Options1Click() {
   const std::string fn = CurrentMenuMod();
   if (fn.empty()) return;
-  const QPoint at = QCursor::pos() - QPoint(10, 10);
+  // Beside the mouse; opened from the keyboard, where the menu stood (the pointer may be
+  // anywhere on the screen).
+  const QPoint at = menuKeyAt_.value_or(QCursor::pos() - QPoint(10, 10));
   bool saved = false;
   const auto error = Operate([&] {
     if (ModsHandler->ModOptions(fn, at.x(), at.y()) > 0) saved = ModsHandler->ModOptSave(fn) > 0;

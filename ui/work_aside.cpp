@@ -19,7 +19,8 @@ void RunAside(const std::function<void()>& work) {
     // Set before the wake-up is posted, so that the woken thread sees it. What this
     // thread posted before is still queued then: the caller flushes it.
     done = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
   // Not a QEventLoop: a quit asked for meanwhile must not end the wait while the work runs.
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

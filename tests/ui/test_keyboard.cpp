@@ -1,6 +1,7 @@
 // The window with the keyboard alone: focusable, named commands, the lists' keys, the mod
 // menu on both lists, and Tab through the whole window without a trap.
 #include <QAccessible>
+#include <QCursor>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -108,10 +109,17 @@ class KeyboardTest : public QObject {
     QVERIFY(Find<QAction>(w.get(), "Options1")->isEnabled());
     menu->hide();
 
-    // Its update options can be set while it is active.
+    // Its update options can be set while it is active. The dialog opens where the menu
+    // stood, below the mod, wherever the mouse pointer is.
+    QCursor::setPos(0, 0);
+    const QPoint below =
+        active->viewport()->mapToGlobal(active->visualItemRect(active->item(0)).bottomLeft());
     prompts.optionResults = {0x1000000 + 0x02};
     Find<QAction>(w.get(), "Options1")->trigger();
     QCOMPARE(g.ModsIniValue("ZEPH SETTINGS", "Beta"), std::string("2"));
+    const std::string at = " " + std::to_string(below.x()) + " " + std::to_string(below.y());
+    QVERIFY2(!prompts.asked.empty() && prompts.asked.back().ends_with(at),
+             prompts.asked.empty() ? "nothing asked" : prompts.asked.back().c_str());
   }
 
   // Tab visits every command once per round and comes back to where it began.

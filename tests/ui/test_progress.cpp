@@ -164,9 +164,9 @@ class ProgressTest : public QObject {
 
     QVERIFY(stillOpen);
     const QString log = LogText(w.get());
-    QVERIFY2(log.contains("Closing as soon as the operation has stopped.") &&
-                 log.contains("Cancelled:"),
-             qPrintable(log));
+    QVERIFY2(
+        log.contains("Closing as soon as the operation has stopped.") && log.contains("Cancelled:"),
+        qPrintable(log));
     QTRY_VERIFY(!w->isVisible());
     // Neither Big (cancelled) nor Other (its Enter came mid-work) is in the game.
     QVERIFY(!g.GameHas("data/f0.txt"));
