@@ -8,7 +8,12 @@
 #
 # big: a mod of FILES files (default 20000 100000 300000) of 1 KiB, 10 to a folder, into an
 # empty game folder. Hard-link activation beside cp -al, copy activation beside cp -a,
-# deactivation beside rm -r; peak memory of korvane-cli from /usr/bin/time.
+# deactivation beside rm -r; peak memory of korvane-cli from /usr/bin/time. Each timed
+# removal starts after a sync, so that both sides start from the same state: korvane-cli
+# flushes its journal before it removes anything, which commits the file system's journal
+# too, and on ext4 mounted with "discard" each folder removed then waits for a discard of
+# its block (rm -r as well: blkdev_issue_discard under rmdir in the kernel stack), which
+# a removal right after the copy was made mostly did not.
 # many: MODS mods (default 100 250 500 1000) of 50 files each: 45 new to the game and 5
 # that replace game files. Activation of all in one command beside a shell loop of
 # cp -a --backup, deactivate-all beside rm -r plus moving the backups back.
@@ -53,6 +58,8 @@ EOF
 
 big() {
   local sizes=("$@")
+  # The file system and its options (discard, see above) go with the figures.
+  echo "work dir: $(df -T "$WORK" | awk 'NR == 2 {print $2}') $(findmnt -n -o OPTIONS -T "$WORK")" >&2
   [ ${#sizes[@]} -gt 0 ] || sizes=(20000 100000 300000)
   printf 'files\tcase\tkorvane_s\treference_s\tratio\tpeak_kib\n'
   for files in "${sizes[@]}"; do
@@ -61,7 +68,7 @@ big() {
     mkdir -p "$GAME/MODS"
     make_big_mod "$GAME/MODS/Big" "$files"
     for kind in link copy; do
-      local act=() ref=() deact=() rm_=() peak=0
+      local act=() ref=() deact=() rm_=() peak=0 dpeak=0
       if [ $kind = link ]; then
         printf '[ZEPH SETTINGS]\r\nBig=64\r\n' >"$GAME/MODS/JSGME.INI"
       else
@@ -75,13 +82,17 @@ big() {
         act+=("$(elapsed "$t")")
         local p=$(cat "$WORK/peak")
         [ "$p" -gt "$peak" ] && peak=$p
+        sync
         t=$(now)
-        kcli deactivate Big
+        /usr/bin/time -f %M -o "$WORK/peak" "$CLI" --quiet --yes -C "$GAME" deactivate Big
         deact+=("$(elapsed "$t")")
+        p=$(cat "$WORK/peak")
+        [ "$p" -gt "$dpeak" ] && dpeak=$p
         sync
         t=$(now)
         if [ $kind = link ]; then cp -al "$GAME/MODS/Big" "$WORK/big/ref"; else cp -a "$GAME/MODS/Big" "$WORK/big/ref"; fi
         ref+=("$(elapsed "$t")")
+        sync
         t=$(now)
         rm -r "$WORK/big/ref"
         rm_+=("$(elapsed "$t")")
@@ -90,7 +101,7 @@ big() {
       local refname="cp -a"
       [ $kind = link ] && refname="cp -al"
       printf '%s\tactivate (%s) vs %s\t%.3f\t%.3f\t%s\t%s\n' "$files" "$kind" "$refname" "$a" "$b" "$(ratio "$a" "$b")" "$peak"
-      printf '%s\tdeactivate (%s) vs rm -r\t%.3f\t%.3f\t%s\t\n' "$files" "$kind" "$d" "$e" "$(ratio "$d" "$e")"
+      printf '%s\tdeactivate (%s) vs rm -r\t%.3f\t%.3f\t%s\t%s\n' "$files" "$kind" "$d" "$e" "$(ratio "$d" "$e")" "$dpeak"
     done
   done
   rm -rf "$WORK/big"
