@@ -219,6 +219,7 @@ class T_Zep : public QWidget {
   bool operating_ = false;           // an operation runs: no other command starts
   bool workingAside_ = false;        // ...on a thread of its own
   bool closeAfterOperation_ = false;
+  bool recoverWhenShown_ = false;  // an interrupted run's journal waits for the window
   QList<QPointer<QShortcut>> pausedKeys_;
   std::unique_ptr<Progress> progress_;
   Progress* previousProgress_ = nullptr;

@@ -1,6 +1,9 @@
 // Start-up and shut-down of the main window: finding the mods folder (asking for its name
 // when it is missing), connecting the engine's log to the window, the unattended update
 // run of the switch U, and writing the window settings at the end.
+#include <QTimer>
+
+#include "engine/journal.h"
 #include "engine/log_ops.h"
 #include "engine/mods_handler.h"
 #include "engine/settings_names.h"
@@ -23,8 +26,14 @@ void T_Zep::FormCreate() {
   OptForm = OptFormOwned;
   LogProc = [this](const std::string& line) { Log(line); };
   setWindowTitle(QString::fromStdString(" Korvane [" + gameFolder_ + "]"));
-  // What an interrupted run left is finished or undone before anything else, in view.
-  ShowError(Operate([] {}));
+  // What an interrupted run left is finished or undone before anything else. That can be
+  // long work: it waits until the window is on screen to show its bar and its log lines.
+  // Until then no command can start, and every command recovers first anyway.
+  if (FileExists(JournalPath(ModsHandler->SourceRoot))) {
+    recoverWhenShown_ = true;
+  } else {
+    ShowError(Operate([] {}));
+  }
   RefreshLists(false, false);
   appStarted_ = true;
 }
@@ -65,6 +74,14 @@ bool T_Zep::FindModsFolder() {
 
 void T_Zep::FormShow() {
   if (!appStarted_) return;
+  if (recoverWhenShown_ && !HasSwitch('U')) {
+    // After this event, once the window is mapped and can paint.
+    QTimer::singleShot(0, this, [this] {
+      recoverWhenShown_ = false;
+      ShowError(Operate([] {}));
+      RefreshLists(false, false);
+    });
+  }
   if (HasSwitch('U')) {
     batchRun_ = true;
     SetBusy(true);

@@ -1,9 +1,11 @@
 // Start-up: the mods-folder prompt loop, the title, and the unattended run of the switch U.
 #include <QtTest>
 
+#include "engine/journal.h"
 #include "engine/mods_handler.h"
 #include "fixtures/scripted_prompts.h"
 #include "support/file_utils.h"
+#include "support/paths.h"
 #include "support/start_values.h"
 #include "tests/ui/support_ui.h"
 
@@ -127,6 +129,41 @@ class StartupTest : public QObject {
       QCOMPARE(g.ModsIniValue("ZEPH OPTIONS", "Win Split"), std::string("90"));
     }
     SetProgramArgs({});
+  }
+
+  // A run killed mid-activation left its journal and part of the mod's files. The window
+  // opens without waiting for the undo; the undo follows at once, in view, with its log.
+  void anInterruptedActivationIsUndoneOnceTheWindowShows() {
+    UiGame g;
+    constexpr int64_t kTime = 1700000000LL * 1000000000LL;
+    Journal journal;
+    journal.op = JournalOp::Activate;
+    journal.mod = "Big";
+    journal.pids = {0x7FFFFFF0};  // a process that is no more
+    journal.folders = {"data"};
+    for (int i = 0; i < 50; ++i) {
+      const std::string rel = "data/f" + std::to_string(i) + ".txt";
+      g.AddModFile("Big", rel, "mod", kTime);
+      JournalFile file;
+      file.rel = "data" + std::string(1, PathDelim) + "f" + std::to_string(i) + ".txt";
+      file.size = 3;
+      file.mtimeNs = kTime;
+      journal.files.push_back(file);
+      if (i < 20) g.AddGameFile(rel, "mod", kTime);  // placed before the kill
+    }
+    BeginJournal(g.mods, journal);
+
+    ScriptedPrompts prompts;
+    auto w = std::make_unique<T_Zep>(g.game);
+    QVERIFY(g.GameHas("data/f0.txt"));  // not yet: nothing is on screen
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY(!g.GameHas("data/f0.txt"));
+    QTRY_VERIFY2(LogText(w.get()).contains("Recovering: undoing the activation of Big"),
+                 qPrintable(LogText(w.get())));
+    QVERIFY(!g.GameHas("data/f19.txt"));
+    QVERIFY(!FileExists(JournalPath(g.mods)));
+    QCOMPARE(Texts(List(w.get(), "LB_DMods")), QStringList({"Big"}));
   }
 };
 
