@@ -272,8 +272,10 @@ class PosixOs final : public OsLayer {
   uint64_t call_ = 0;
   int holds_ = 0;
   std::vector<std::string> heldChanges_;  // folders changed while held, to restamp
-  std::map<std::string, int, std::less<>> folderFds_;  // open while held: path -> descriptor
-  std::unordered_set<std::string> unopenable_;  // folders that would not open in this hold
+  // While names are held: the folders open for the *at calls (path -> descriptor), and
+  // those that would not open.
+  std::map<std::string, int, std::less<>> folderFds_;
+  std::unordered_set<std::string> unopenable_;
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
@@ -880,8 +882,8 @@ OsError PosixOs::Rename(const std::string& src, const std::string& dst, bool rep
   if (replace) {
     rc = ::renameat(leavingAt.fd, leavingAt.name.c_str(), arrivingAt.fd, arrivingAt.name.c_str());
   } else {
-    rc = ::renameat2(leavingAt.fd, leavingAt.name.c_str(), arrivingAt.fd,
-                     arrivingAt.name.c_str(), RENAME_NOREPLACE);
+    rc = ::renameat2(leavingAt.fd, leavingAt.name.c_str(), arrivingAt.fd, arrivingAt.name.c_str(),
+                     RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       // The file system cannot refuse to replace by itself: a hard link is created only
       // where nothing is; a folder, which cannot be linked, is checked first.

@@ -213,8 +213,7 @@ TEST(PosixOsResolve, HeldFoldersFollowTheLayersOwnRenamesAndRemovals) {
          ASSERT_TRUE(Os().Rename(game + "data", game + "Old", false).ok());
          ASSERT_TRUE(Os().CreateDir(game + "Data").ok());
        },
-       {"Data/", "Data/B.txt", "Old/", "Old/a.txt", "Target/", "mod/", "mod/a.txt",
-        "mod/b.txt"}},
+       {"Data/", "Data/B.txt", "Old/", "Old/a.txt", "Target/", "mod/", "mod/a.txt", "mod/b.txt"}},
       {"removed and made again",
        [](const std::string& game) {
          ASSERT_TRUE(Os().DeleteFile(game + "data/A.txt").ok());
