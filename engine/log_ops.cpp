@@ -75,19 +75,23 @@ bool LogCreateDir(const std::string& path, OsError* why) {
   return exists;
 }
 
+bool LogRemoveIfEmptyDir(const std::string& path) {
+  if (!Os().RemoveDir(ExcludeTrailingPathDelimiter(path)).ok()) return false;
+  SendLog("Dir Delete: " + path);
+  return true;
+}
+
 bool LogRemoveDir(const std::string& path, bool force, OsError* why) {
+  if (why != nullptr) *why = OsError();
+  // An empty folder goes with one call. Anything else (a folder that holds something, a
+  // read-only one, a file in its place) takes the whole way.
+  if (!force && LogRemoveIfEmptyDir(path)) return true;
   // Only a folder goes: a file that has taken a folder's place is the user's.
   OsError error;
-  // An empty folder goes with one call, which is its own check: rmdir takes nothing else.
-  // Anything else (a folder that holds something, a read-only one, a file in its place)
-  // takes the whole way.
-  bool gone = !force && Os().RemoveDir(ExcludeTrailingPathDelimiter(path)).ok();
-  if (!gone) {
-    if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
-      ShellDelete(path, &error);
-    }
-    gone = !PathExists(path);
+  if ((force || DirIsEmpty(path)) && (DirectoryExists(path) || !PathExists(path))) {
+    ShellDelete(path, &error);
   }
+  const bool gone = !PathExists(path);
   if (why != nullptr) *why = error;
   // A folder that was not tried (it holds something) has no reason of the system's.
   const std::string reason = gone || error.ok() ? "" : " (" + error.Message() + ")";

@@ -22,6 +22,9 @@ bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite,
                  OsError* why = nullptr);
 bool LogCreateDir(const std::string& path, OsError* why = nullptr);
 bool LogRemoveDir(const std::string& path, bool force, OsError* why = nullptr);
+// Removes path when it is an empty folder, with one call (rmdir is its own check), and
+// logs it; anything else (a folder that holds something, a file, nothing) stays, unlogged.
+bool LogRemoveIfEmptyDir(const std::string& path);
 
 // why: the reason a move it made failed.
 bool SyncFile(const std::string& src, const std::string& dst, uint32_t flags,

@@ -148,6 +148,8 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         return false;
       case LogLineKind::NewFldr: {
         const std::string dir = handler.ActivePath + path;
+        // Most folders are empty by now and go with one call; the rest are looked at.
+        if (LogRemoveIfEmptyDir(dir)) return false;
         if (DirIsEmpty(dir)) {
           // An empty folder of the mod's that will not go is an error like a file that
           // will not: the line stays, and the next deactivation tries again.

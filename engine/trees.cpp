@@ -110,10 +110,8 @@ void CleanBackupFolders(const TModsHandler& handler, const std::vector<std::stri
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
   for (const auto& entry : order) {
-    const std::string& full = walkable.at(entry.second);
-    bool any = true;
-    if (!Os().HasEntries(full, any).ok() || any) continue;
-    // Removes only an empty folder: whatever came into it since the check stays.
-    Os().RemoveDir(full);
+    // rmdir removes only an empty folder: one that holds anything stays, whenever that
+    // came into it.
+    Os().RemoveDir(walkable.at(entry.second));
   }
 }

@@ -583,6 +583,12 @@ OsError Win32Os::CreateDir(const std::string& path) {
 
 OsError Win32Os::RemoveDir(const std::string& path) {
   const std::wstring wide = ApiPath(path);
+  // RemoveDirectoryW takes away a link or junction to a folder, full or not; rmdir(2)
+  // refuses a link, and callers rely on that: only an empty folder goes.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return OsError{ENOTDIR};
+  }
   if (RemoveDirectoryW(wide.c_str())) return {};
   const OsError error = LastError();
   // rmdir(2) does not look at the folder's own read-only bit; Windows does.
