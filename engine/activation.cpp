@@ -52,7 +52,7 @@ void MoveToBackup(const std::string& game, const std::string& backup) {
 struct Step {
   enum Kind { Remove, Marker, Place } kind = Place;
   std::string rel;     // the game path (a removal marker's target)
-  std::string source;  // the file to copy or link
+  std::string source;  // the file to copy or link, when not the mod's own rel (a link's file)
   std::string backup;  // where the game file goes first; empty when none stands there
 };
 
@@ -95,6 +95,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
             false);
   SourceTree.clear();
   SourceFiles.clear();
+  // Sized once: a large mod's lists would otherwise be copied as they grow, and the
+  // copies are what sets the peak of memory.
+  SourceFiles.reserve(entries.size());
   LinkGuard links;
   for (TExtFileInfo& entry : entries) {
     const bool dir = (entry.Attribs & FileAttr::Directory) != 0;
@@ -108,6 +111,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
     (dir ? SourceTree : SourceFiles).push_back(std::move(entry));
   }
+  TExtFileInfoArr().swap(entries);
 
   int32_t result = 0;
   // The index kept from the mods activated before this one, when it still describes them.
@@ -137,6 +141,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   const std::string suffix = "." + fn;
   std::vector<Step> steps;
   steps.reserve(SourceFiles.size());
+  journal.files.reserve(SourceFiles.size());
   // One file per game path: names that differ only in letter case land on the same game
   // file, and a second copy would take the first one's place as its "backup".
   std::unordered_set<std::string> placed;
@@ -171,6 +176,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       }
     }
     std::string from = source + rel;
+    bool viaLink = false;
     FileStat facts;
     facts.size = file.Size;
     facts.mtimeNs = file.MtimeNs;
@@ -188,6 +194,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
         continue;
       }
       from = real;
+      viaLink = true;
     } else if (!regular) {
       SendLog("Skipped, not a regular file: " + from);
       continue;
@@ -196,7 +203,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       SendLog("Skipped, same name as another file: " + from);
       continue;
     }
-    Step step{Step::Place, rel, from, std::string()};
+    // Kept only where it is not the mod's file of the same name: a large mod's steps
+    // would otherwise hold every path twice.
+    Step step{Step::Place, rel, viaLink ? from : std::string(), std::string()};
     FileStat game;
     if (newFolders.count(FoldCase(ExtractFilePath(rel))) == 0 &&
         Os().StatFacts(ActivePath + rel, game).ok()) {
@@ -232,6 +241,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     // Every folder this activation creates is recorded, also one that came into being as
     // the parent of another after its own creation had failed.
     mod.InstLog.clear();
+    mod.InstLog.reserve(journal.folders.size() + steps.size());
     for (const std::string& dir : journal.folders) {
       if (DirectoryExists(ActivePath + dir)) mod.InstLog.push_back(InstallLogTag::NewFldr + dir);
     }
@@ -256,11 +266,12 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
           if (!step.backup.empty()) MoveToBackup(game, step.backup);
           mod.InstLog.push_back(step.rel);
           bool placedIt = false;
-          if (link) placedIt = LogLinkFile(step.source, game);
-          if (!placedIt) placedIt = LogCopyFile(step.source, game, false);
+          const std::string from = step.source.empty() ? source + step.rel : step.source;
+          if (link) placedIt = LogLinkFile(from, game);
+          if (!placedIt) placedIt = LogCopyFile(from, game, false);
           if (!placedIt) {
             throw EFileError(
-                FormatMessage("Cannot copy \"%s\" to \"%s\": ", step.source, game) +
+                FormatMessage("Cannot copy \"%s\" to \"%s\": ", from, game) +
                 (PathExists(game) ? "a file is there already." : "the mod's file is gone."));
           }
           break;
