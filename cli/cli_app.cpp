@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "cli/cli_options.h"
 #include "cli/command_help.h"
@@ -25,6 +26,34 @@
 namespace {
 
 bool IsDelim(char c) { return c == PathDelim || c == '/'; }
+
+// --quiet leaves out the log lines, not the errors that could not be thrown (a log file
+// or a settings file that could not be written): those still reach standard error, and
+// the log file when there is one.
+std::ostream* quietErrors = nullptr;
+
+bool ShowLostErrorWhenQuiet(const std::string& line) {
+  Complain(*quietErrors, 0, line);
+  if (LogProc) LogProc(line);
+  return true;
+}
+
+class QuietLostErrors {
+ public:
+  explicit QuietLostErrors(std::ostream& err) {
+    quietErrors = &err;
+    previous_ = SetLostErrorSink(&ShowLostErrorWhenQuiet);
+  }
+  ~QuietLostErrors() {
+    SetLostErrorSink(previous_);
+    quietErrors = nullptr;
+  }
+  QuietLostErrors(const QuietLostErrors&) = delete;
+  QuietLostErrors& operator=(const QuietLostErrors&) = delete;
+
+ private:
+  LostErrorSink previous_ = nullptr;
+};
 
 // dir made absolute against the current directory, with "." and ".." components folded
 // away so that log lines show plain paths.
@@ -124,6 +153,9 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
   TerminalPrompts prompts(out, err, in, mode, !options.answer && !stdinIsTerminal);
   ScopedPrompts promptsScope(prompts);
   RunScope runScope;
+  // Before the handler, whose settings file may fail to be written as it goes.
+  std::optional<QuietLostErrors> quietErrorsShown;
+  if (options.quiet) quietErrorsShown.emplace(err);
   TModsHandler handler;
 
   int status = BindEngine(options, handler, err);

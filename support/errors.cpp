@@ -6,7 +6,11 @@ namespace {
 LostErrorSink lostErrorSink = nullptr;
 }  // namespace
 
-void SetLostErrorSink(LostErrorSink sink) { lostErrorSink = sink; }
+LostErrorSink SetLostErrorSink(LostErrorSink sink) {
+  const LostErrorSink previous = lostErrorSink;
+  lostErrorSink = sink;
+  return previous;
+}
 
 void ReportLostError(const std::string& line) {
   if (lostErrorSink == nullptr || !lostErrorSink(line)) std::fprintf(stderr, "%s\n", line.c_str());

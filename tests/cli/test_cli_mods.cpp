@@ -240,6 +240,25 @@ TEST_F(CliModsTest, QuietLeavesOutLogLinesAndTheLogFileGetsThemStamped) {
   }
 }
 
+// --quiet leaves out the log lines, but a log file that cannot be written is still said.
+TEST_F(CliModsTest, QuietStillSaysTheLogFileWasNotWritten) {
+  const std::string logFile = tmp / "missing/run.log";
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> args = {"--log-file", logFile, "activate", "HD Textures"};
+    if (quiet) args.insert(args.begin(), "-q");
+    CliResult result = Run(args);
+    ASSERT_EQ(result.code, 0) << result.err;
+    const std::string said = result.out + result.err;
+    EXPECT_NE(said.find("Log file not written: " + logFile + ": No such file or directory"),
+              std::string::npos)
+        << "quiet " << quiet << ": " << said;
+    if (quiet) {
+      EXPECT_EQ(result.out, "");
+    }
+    Run({"-q", "deactivate", "HD Textures"});
+  }
+}
+
 TEST_F(CliModsTest, MissingModsFolderIsMadeWithModsOption) {
   std::filesystem::remove_all(tmp / "game/MODS");
   struct Case {
