@@ -18,5 +18,5 @@ std::string FormatMessage(const std::string& pattern, const std::string& first,
 // written): one line for the user. The engine routes it to its log sink; when no sink
 // takes it, the line goes to the standard error stream, so nothing is lost in silence.
 using LostErrorSink = bool (*)(const std::string& line);  // true: the line was taken
-LostErrorSink SetLostErrorSink(LostErrorSink sink);  // returns the sink it replaces
+LostErrorSink SetLostErrorSink(LostErrorSink sink);       // returns the sink it replaces
 void ReportLostError(const std::string& line);
