@@ -11,6 +11,15 @@
 #include "support/start_values.h"
 #include "tests/ui/support_ui.h"
 
+namespace {
+// Enough files that the work is still running when the test steps in.
+FileList ManyFiles() {
+  FileList files;
+  for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
+  return files;
+}
+}  // namespace
+
 class ProgressTest : public QObject {
   Q_OBJECT
  private slots:
@@ -25,14 +34,10 @@ class ProgressTest : public QObject {
   void cancelUndoesTheActivation() {
     QFETCH(bool, escape);
     UiGame g;
-    FileList files;
-    for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
     g.AddGameFile("data/f7.txt", "game 7");
-    g.AddMod("Big", files);
+    g.AddMod("Big", ManyFiles());
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -90,14 +95,10 @@ class ProgressTest : public QObject {
   void cancelIsAnsweredEvenWhereWorkCannotStop() {
     QFETCH(bool, two);
     UiGame g;
-    FileList files;
-    for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
-    g.AddMod("Big", files);
+    g.AddMod("Big", ManyFiles());
     if (two) g.AddMod("Small", {{"data/small.txt", "s"}});
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     Select(List(w.get(), "LB_DMods"), two ? QStringList({"Small"}) : QStringList());
     if (two) Click(w.get(), "SB1");
     Select(List(w.get(), "LB_DMods"), {"Big"});
@@ -136,14 +137,10 @@ class ProgressTest : public QObject {
   // and Enter rest, and closing the window stops the work first, then closes.
   void theWindowAnswersButStartsNothingMeanwhile() {
     UiGame g;
-    FileList files;
-    for (int i = 0; i < 300; ++i) files.push_back({"data/f" + std::to_string(i) + ".txt", "mod"});
-    g.AddMod("Big", files);
+    g.AddMod("Big", ManyFiles());
     g.AddMod("Other", {{"data/other.txt", "o"}});
     ScriptedPrompts prompts;
     auto w = OpenWindow(g.game);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->activateWindow();
 
     GatedOs gate(10);
