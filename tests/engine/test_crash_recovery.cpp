@@ -235,6 +235,9 @@ constexpr const char* ChildVariable = "KORVANE_CRASH_CHILD";
     } else {
       OperationScope operation(handler);
     }
+  } catch (const std::exception& e) {
+    std::ofstream(game / "child-error.txt") << e.what();
+    std::_Exit(1);
   } catch (...) {
     std::_Exit(1);
   }
@@ -337,7 +340,12 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
 
     // A run that is killed too, part-way through its recovery.
     const int again = RunInChild(scenario, ChildPart::Recovery, game, n);
-    ASSERT_TRUE(again != -1 && again != 1) << when << ": recovery failed";
+    std::string childError;
+    if (again == 1) {
+      std::ifstream in(game / "child-error.txt");
+      std::getline(in, childError);
+    }
+    ASSERT_TRUE(again != -1 && again != 1) << when << ": recovery failed: " << childError;
 
     // The next run: recovery first.
     {
