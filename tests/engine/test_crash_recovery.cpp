@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -244,8 +245,14 @@ constexpr const char* ChildVariable = "KORVANE_CRASH_CHILD";
   std::_Exit(0);
 }
 
-// The exit status of the part, -1 when it did not end by exiting.
-int RunInChild(const Scenario& scenario, ChildPart part, const fs::path& game, int n) {
+// How a part run in a child process ended: its exit status, or -1 with the reason when it did
+// not end by exiting.
+struct ChildEnd {
+  int status = -1;
+  std::string why;
+};
+
+ChildEnd RunInChild(const Scenario& scenario, ChildPart part, const fs::path& game, int n) {
 #ifdef _WIN32
   (void)scenario;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -268,25 +275,55 @@ int RunInChild(const Scenario& scenario, ChildPart part, const fs::path& game, i
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   PROCESS_INFORMATION child{};
-  const bool started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &child) != 0;
+  // Starting a process can fail for a moment when the machine is busy (Wine's server under the
+  // load of many test shards); nothing has run yet then, so it is tried again.
+  DWORD startError = 0;
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200 * attempt);
+    std::wstring commandLine = line;  // CreateProcessW may write into it
+    started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &child) != 0;
+    if (!started) startError = GetLastError();
+  }
   SetEnvironmentVariableW(fs::path(ChildVariable).wstring().c_str(), nullptr);
   CloseHandle(nul);
-  if (!started) return -1;
-  WaitForSingleObject(child.hProcess, INFINITE);
+  ChildEnd end;
+  if (!started) {
+    end.why = "the child could not be started (error " + std::to_string(startError) + ")";
+    return end;
+  }
   DWORD code = 0;
-  GetExitCodeProcess(child.hProcess, &code);
+  if (WaitForSingleObject(child.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      GetExitCodeProcess(child.hProcess, &code) == 0) {
+    end.why = "the child could not be waited for (error " + std::to_string(GetLastError()) + ")";
+  } else if (code == static_cast<DWORD>(-1)) {
+    end.why = "the child ended with status 0xFFFFFFFF";
+  } else {
+    end.status = static_cast<int>(code);
+  }
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
-  return static_cast<int>(code);
+  return end;
 #else
   fflush(nullptr);
+  ChildEnd end;
   const pid_t child = ::fork();
-  if (child < 0) return -1;
+  if (child < 0) {
+    end.why = std::string("fork failed: ") + std::strerror(errno);
+    return end;
+  }
   if (child == 0) RunChildPart(scenario, part, game, n);
   int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (::waitpid(child, &status, 0) != child) {
+    end.why = std::string("waitpid failed: ") + std::strerror(errno);
+  } else if (!WIFEXITED(status)) {
+    end.why = WIFSIGNALED(status) ? "the child was ended by signal " + std::to_string(WTERMSIG(status))
+                                  : std::string("the child did not exit");
+  } else {
+    end.status = WEXITSTATUS(status);
+  }
+  return end;
 #endif
 }
 
@@ -332,15 +369,17 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
   for (int n = 1;; ++n) {
     const std::string when = std::string(scenario.name) + ", killed at change " + std::to_string(n);
     const fs::path game = Lay("run" + std::to_string(n), nullptr);
-    const int status = RunInChild(scenario, ChildPart::Operation, game, n);
-    ASSERT_NE(status, -1) << when;
+    const ChildEnd run = RunInChild(scenario, ChildPart::Operation, game, n);
+    const int status = run.status;
+    ASSERT_NE(status, -1) << when << ": " << run.why;
     if (status == 0) break;  // the operation ends before change n
     ASSERT_EQ(status, KilledStatus) << when;
     ++kills;
 
     // A run that is killed too, part-way through its recovery.
-    const int again = RunInChild(scenario, ChildPart::Recovery, game, n);
-    std::string childError;
+    const ChildEnd recovery = RunInChild(scenario, ChildPart::Recovery, game, n);
+    const int again = recovery.status;
+    std::string childError = recovery.why;
     if (again == 1) {
       std::ifstream in(game / "child-error.txt");
       std::getline(in, childError);
