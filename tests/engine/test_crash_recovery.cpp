@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -260,8 +260,8 @@ ChildEnd RunInChild(const Scenario& scenario, ChildPart part, const fs::path& ga
   program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
   const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
   std::wstring line = L"\"" + program + L"\" --gtest_filter=" + fs::path(filter).wstring();
-  const std::string what = std::to_string(static_cast<int>(part)) + "|" + std::to_string(n) + "|" +
-                           game.string();
+  const std::string what =
+      std::to_string(static_cast<int>(part)) + "|" + std::to_string(n) + "|" + game.string();
   SetEnvironmentVariableW(fs::path(ChildVariable).wstring().c_str(),
                           fs::path(what).wstring().c_str());
   // The child runs this one test whatever shard of the tests this process runs.
@@ -318,8 +318,9 @@ ChildEnd RunInChild(const Scenario& scenario, ChildPart part, const fs::path& ga
   if (::waitpid(child, &status, 0) != child) {
     end.why = std::string("waitpid failed: ") + std::strerror(errno);
   } else if (!WIFEXITED(status)) {
-    end.why = WIFSIGNALED(status) ? "the child was ended by signal " + std::to_string(WTERMSIG(status))
-                                  : std::string("the child did not exit");
+    end.why = WIFSIGNALED(status)
+                  ? "the child was ended by signal " + std::to_string(WTERMSIG(status))
+                  : std::string("the child did not exit");
   } else {
     end.status = WEXITSTATUS(status);
   }
