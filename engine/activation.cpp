@@ -155,6 +155,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
     return backup;
   };
+  std::string lastFolder;
+  bool lastFolderNew = false;
+  bool folderKnown = false;
   for (const TExtFileInfo& file : SourceFiles) {
     const std::string& rel = file.Name;
     const bool regular = (file.Attribs & (FileAttr::Device | FileAttr::ReparsePoint)) == 0;
@@ -206,9 +209,15 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     // Kept only where it is not the mod's file of the same name: a large mod's steps
     // would otherwise hold every path twice.
     Step step{Step::Place, rel, viaLink ? from : std::string(), std::string()};
+    // Files come folder by folder: whether the folder is new is asked once for them all.
+    const std::string_view folder(rel.data(), rel.rfind(PathDelim) + 1);
+    if (!folderKnown || folder != lastFolder) {
+      lastFolder.assign(folder);
+      lastFolderNew = newFolders.count(FoldCase(folder)) != 0;
+      folderKnown = true;
+    }
     FileStat game;
-    if (newFolders.count(FoldCase(ExtractFilePath(rel))) == 0 &&
-        Os().StatFacts(ActivePath + rel, game).ok()) {
+    if (!lastFolderNew && Os().StatFacts(ActivePath + rel, game).ok()) {
       if (game.isDir()) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", ActivePath + rel,
                                        "A folder of that name is in the way."));

@@ -10,11 +10,12 @@
 #include "support/paths.h"
 #include "support/text_codec.h"
 
-LogLineKind ClassifyLogLine(const std::string& line, std::string& path) {
-  if (line.find('|') == std::string::npos) {
-    path = line;
-    return LogLineKind::Plain;
-  }
+namespace {
+
+// The kind of a line and where its path starts.
+LogLineKind KindOf(const std::string& line, size_t& pathStart) {
+  pathStart = 0;
+  if (line.find('|') == std::string::npos) return LogLineKind::Plain;
   static const struct {
     const char* tag;
     LogLineKind kind;
@@ -25,12 +26,24 @@ LogLineKind ClassifyLogLine(const std::string& line, std::string& path) {
   for (const auto& entry : tags) {
     const size_t length = std::strlen(entry.tag);
     if (line.compare(0, length, entry.tag) == 0) {
-      path = line.substr(length);
+      pathStart = length;
       return entry.kind;
     }
   }
-  path.clear();
   return LogLineKind::Other;
+}
+
+}  // namespace
+
+LogLineKind ClassifyLogLine(const std::string& line, std::string& path) {
+  size_t pathStart = 0;
+  const LogLineKind kind = KindOf(line, pathStart);
+  if (kind == LogLineKind::Other) {
+    path.clear();
+  } else {
+    path.assign(line, pathStart);
+  }
+  return kind;
 }
 
 namespace {
@@ -59,8 +72,8 @@ void CheckLines(const TStringList& lines, const std::string& fileName, const cha
 
 // Lines of a kind we do not know are kept byte for byte; only paths change delimiters.
 bool HoldsPath(const std::string& line) {
-  std::string path;
-  return ClassifyLogLine(line, path) != LogLineKind::Other;
+  size_t pathStart = 0;
+  return KindOf(line, pathStart) != LogLineKind::Other;
 }
 
 }  // namespace
@@ -86,13 +99,19 @@ TStringList LoadInstallLog(const std::string& fileName) {
 void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
   CheckLines(lines, fileName, "Cannot create file \"%s\". The log cannot be written (%s).");
   std::string text;
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  text.reserve(bytes);
   for (const std::string& line : lines) {
-    text += HoldsPath(line) ? ToBackslashes(line) : line;
+    const size_t start = text.size();
+    text += line;
+    if (HoldsPath(line))
+      std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '/', '\\');
     text += "\r\n";
   }
   TextEncoding used;
-  const std::string bytes = EncodeText(text, TextEncoding::Ansi, used);
-  if (OsError error = Os().WriteFileAtomic(fileName, bytes); !error.ok()) {
+  const std::string encoded = EncodeText(text, TextEncoding::Ansi, used);
+  if (OsError error = Os().WriteFileAtomic(fileName, encoded); !error.ok()) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName, error.Message()));
   }
 }

@@ -40,7 +40,15 @@ bool Journal::Reached(const std::string& step) const {
 std::string JournalPath(const std::string& sourceRoot) { return sourceRoot + "korvane.journal"; }
 
 std::string FormatJournal(const Journal& j) {
-  std::string out = std::string(Header) + "\n";
+  // Room for the long lists, a large mod's journal being written at once.
+  size_t room = 256;
+  for (const JournalFile& f : j.files) room += f.rel.size() + 96;
+  for (const auto* list : {&j.folders, &j.remfiles, &j.prior, &j.backed, &j.gone}) {
+    for (const std::string& line : *list) room += line.size() + 12;
+  }
+  std::string out;
+  out.reserve(room);
+  out.append(Header).push_back('\n');
   const auto add = [&out](const char* key, const std::string& value) {
     out.append(key).append("\t").append(value).append("\n");
   };
@@ -50,10 +58,19 @@ std::string FormatJournal(const Journal& j) {
   for (const uint32_t pid : j.pids) add("pid", std::to_string(pid));
   add("stamp", std::to_string(j.stamp));
   for (const std::string& rel : j.folders) add("folder", rel);
+  // A large mod has a line per file: the numbers go straight into the text.
+  const auto number = [&out](auto value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end).push_back('\t');
+  };
   for (const JournalFile& f : j.files) {
-    add("file", std::string(f.backup ? "1" : "0") + "\t" + std::to_string(f.size) + "\t" +
-                    std::to_string(f.mtimeNs) + "\t" + std::to_string(f.volume) + "\t" +
-                    std::to_string(f.fileId) + "\t" + f.rel);
+    out.append(f.backup ? "file\t1\t" : "file\t0\t");
+    number(f.size);
+    number(f.mtimeNs);
+    number(f.volume);
+    number(f.fileId);
+    out.append(f.rel).push_back('\n');
   }
   for (const std::string& rel : j.remfiles) add("remfile", rel);
   for (const std::string& line : j.prior) add("prior", line);

@@ -66,6 +66,12 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
 }
 
 bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
+  const size_t last = rel.rfind(PathDelim);
+  if (last == std::string::npos) return false;
+  // Paths come folder by folder: the folders of the last clear one are not looked up again.
+  if (last == clearRel_.size() && root == clearRoot_ && rel.compare(0, last, clearRel_) == 0) {
+    return false;
+  }
   for (size_t at = rel.find(PathDelim); at != std::string::npos; at = rel.find(PathDelim, at + 1)) {
     const std::string folder = root + rel.substr(0, at);
     auto known = folders_.find(folder);
@@ -76,5 +82,7 @@ bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
     }
     if (known->second) return true;
   }
+  clearRoot_ = root;
+  clearRel_.assign(rel, 0, last);
   return false;
 }

@@ -38,4 +38,7 @@ class LinkGuard {
 
  private:
   std::unordered_map<std::string, bool> folders_;  // full folder path -> is a link
+  // The folder part of the last path found clear, and its root.
+  std::string clearRoot_;
+  std::string clearRel_;
 };

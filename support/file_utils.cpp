@@ -240,7 +240,7 @@ bool ForceDirectories(const std::string& path, OsError* why) {
   const std::string parent = ExtractFilePath(folder);
   if (!parent.empty() && parent != folder && !ForceDirectories(parent, why)) return false;
   OsError error = Os().CreateDir(folder);
-  if (DirectoryExists(folder)) return true;
+  if (error.ok() || DirectoryExists(folder)) return true;
   // A file in the folder's place: the folder cannot be made there.
   if (error.ok()) error = OsError{ENOTDIR};
   if (why != nullptr) *why = error;

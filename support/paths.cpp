@@ -132,6 +132,14 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 std::string FoldCase(std::string_view text) {
+  // Most names are ASCII: those are folded in place.
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  if (high < 0x80) {
+    std::string out(text);
+    for (char& c : out) c = LowerAsciiChar(c);
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -161,8 +169,9 @@ std::string FoldCase(std::string_view text) {
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  // "*.*" matches every name, with or without a dot, as a Windows listing does.
-  if (mask == "*.*") return true;
+  // "*" matches every name, and so does "*.*", with or without a dot, as a Windows listing
+  // does.
+  if (mask == "*.*" || mask == "*") return true;
   return WildMatch(FoldCase(name), FoldCase(mask));
 }
 

@@ -215,7 +215,11 @@ std::string EncodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
       bool fits = true;
       while (pos < utf8.size()) {
         if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-          out += utf8[pos++];
+          // A run of ASCII goes over as it is.
+          size_t end = pos + 1;
+          while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+          out.append(utf8, pos, end - pos);
+          pos = end;
           continue;
         }
         char32_t c = NextUtf8(utf8, pos);
