@@ -68,8 +68,13 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
 bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
   const size_t last = rel.rfind(PathDelim);
   if (last == std::string::npos) return false;
-  // Paths come folder by folder: the folders of the last clear one are not looked up again.
-  if (last == clearRel_.size() && root == clearRoot_ && rel.compare(0, last, clearRel_) == 0) {
+  // Paths come folder by folder: the folders of the last clear one under this root are not
+  // looked up again.
+  Clear* clear = nullptr;
+  for (Clear& known : clear_) {
+    if (known.root == root) clear = &known;
+  }
+  if (clear != nullptr && last == clear->rel.size() && rel.compare(0, last, clear->rel) == 0) {
     return false;
   }
   for (size_t at = rel.find(PathDelim); at != std::string::npos; at = rel.find(PathDelim, at + 1)) {
@@ -82,7 +87,12 @@ bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
     }
     if (known->second) return true;
   }
-  clearRoot_ = root;
-  clearRel_.assign(rel, 0, last);
+  if (clear == nullptr) {
+    // A guard sees a few roots (game, mod, backups); a caller with many keeps the first.
+    if (clear_.size() >= 4) return false;
+    clear = &clear_.emplace_back();
+    clear->root = root;
+  }
+  clear->rel.assign(rel, 0, last);
   return false;
 }

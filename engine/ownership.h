@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/journal.h"
 #include "support/os.h"
@@ -38,7 +39,10 @@ class LinkGuard {
 
  private:
   std::unordered_map<std::string, bool> folders_;  // full folder path -> is a link
-  // The folder part of the last path found clear, and its root.
-  std::string clearRoot_;
-  std::string clearRel_;
+  // Per root, the folder part of the last path found clear below it.
+  struct Clear {
+    std::string root;
+    std::string rel;
+  };
+  std::vector<Clear> clear_;
 };
