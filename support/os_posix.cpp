@@ -314,18 +314,23 @@ PosixOs::FolderIndex* PosixOs::CheckedIndex(const std::string& folder) {
 
 bool PosixOs::HeldAbsent(const std::string& path) {
   if (holds_ == 0) return false;
-  std::string entry = path;
-  while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
-  std::string folder, name;
+  // Up the path, a folder at a time, in one buffer: this runs for every file looked at.
+  std::string folder;
+  size_t end = path.size();
   while (true) {
-    SplitParent(entry, folder, name);
-    if (name.empty() || name == "." || name == ".." || folder == "." || folder == "/") {
-      return false;
-    }
+    while (end > 1 && path[end - 1] == '/') --end;
+    const size_t slash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    if (slash == std::string::npos || slash == 0) return false;  // the folder is "." or "/"
+    const std::string_view name(path.data() + slash + 1, end - slash - 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    folder.assign(path, 0, slash);
+    if (folder == "." || folder == "/") return false;
     // The nearest folder with a checked index decides: it lacks the name (in every
     // spelling), or the entry may exist and the disk is asked.
-    if (const FolderIndex* index = CheckedIndex(folder)) return index->Find(name) == nullptr;
-    entry = std::move(folder);
+    if (const FolderIndex* index = CheckedIndex(folder)) {
+      return index->Find(std::string(name)) == nullptr;
+    }
+    end = slash;
   }
 }
 
