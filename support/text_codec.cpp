@@ -159,13 +159,19 @@ std::string AnsiToUtf8(const std::string& bytes) {
   const auto& table = Tables().toUnicode;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-    } else {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[pos]);
+    if (b >= 0x80) {
       AppendUtf8(out, table[b]);
+      ++pos;
+      continue;
     }
+    // A run of ASCII goes over as it is.
+    size_t end = pos + 1;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+    out.append(bytes, pos, end - pos);
+    pos = end;
   }
   return out;
 }
