@@ -239,10 +239,10 @@ bool ForceDirectories(const std::string& path, OsError* why) {
   if (DirectoryExists(folder)) return true;
   const std::string parent = ExtractFilePath(folder);
   if (!parent.empty() && parent != folder && !ForceDirectories(parent, why)) return false;
-  OsError error = Os().CreateDir(folder);
+  // Made, or made meanwhile by someone else; otherwise the system says why (a file in the
+  // folder's place, say).
+  const OsError error = Os().CreateDir(folder);
   if (error.ok() || DirectoryExists(folder)) return true;
-  // A file in the folder's place: the folder cannot be made there.
-  if (error.ok()) error = OsError{ENOTDIR};
   if (why != nullptr) *why = error;
   return false;
 }
