@@ -184,6 +184,7 @@ int RunCommand(const CliOptions& options, CommandFn command, std::ostream& out, 
   ScopedProgress progressScope(progress);
   CliContext ctx{options, out, err, handler, prompts, recovery};
   status = command(ctx, options.args);
+  operation.Finish();
   out.flush();
   return status;
 }

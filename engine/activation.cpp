@@ -2,6 +2,7 @@
 // the backup folder, and every change is recorded in the mod's install log.
 #include <unordered_set>
 
+#include "engine/command_journal.h"
 #include "engine/conflict_index.h"
 #include "engine/install_log.h"
 #include "engine/journal.h"
@@ -13,7 +14,6 @@
 #include "engine/mods_handler.h"
 #include "engine/ownership.h"
 #include "engine/settings_names.h"
-#include "engine/stamps.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
 #include "support/ini_file.h"
@@ -241,7 +241,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
   }
 
-  BeginJournal(SourceRoot, journal);
+  BeginOperation(*this, journal);
   try {
     if (result < 0) AddDependencies(fn);
     result = 0;
@@ -290,14 +290,14 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
     ReportProgress(what, total, total);
     SaveInstallLog(mod.LogFile, mod.InstLog);
-    StampMod(*this, mod);
+    StampActivatedMod(*this, mod);
   } catch (...) {
     KeptConflicts->Drop();
     // Put the game folder back as it was; the error then goes to the front end.
     SendLog("Undoing activation: " + fn);
     try {
       UndoActivation(*this, mod, journal, false);
-      RemoveJournal(SourceRoot);
+      EndOperation(*this);
     } catch (const EFileError& undoError) {
       // The journal stays: the next command, or the next start, finishes the undo.
       SendLog(std::string("Undo stopped, to be finished later: ") + undoError.what());
@@ -306,8 +306,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   }
 
   KeptConflicts->Changed(AllMods, static_cast<size_t>(ModIndex), journal.prior);
-  RemoveJournal(SourceRoot);
+  EndOperation(*this);
   CleanBackupFolders(*this, BackedUpPaths(journal));
+  StoreStampsIfMany(*this);
   return 0;
 }
 
@@ -366,6 +367,8 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
   mod.InstLog = journal.prior;
   StoreInstallLog(mod);
   handler.DropDependencies(mod.Name);
+  std::erase_if(handler.PendingStamps,
+                [&mod](const JournalStamp& done) { return done.mod == mod.Name; });
   if (mod.Active()) {
     TIniFile ini(handler.SettingsFile);
     ini.DeleteKey(Settings::ModsSection, mod.Name);

@@ -2,6 +2,7 @@
 // were carried into the mod by its update flags.
 #include <algorithm>
 
+#include "engine/command_journal.h"
 #include "engine/conflict_index.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
@@ -63,7 +64,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   LineGate gate(*this, SourceRoot + fn + PathDelim, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
   if (mod.Flags & ModFlag::RemoveDeleted) journal.gone = GonePaths(*this, mod, gate);
-  BeginJournal(SourceRoot, journal);
+  BeginOperation(*this, journal);
   KeptConflicts->Detach(AllMods, static_cast<size_t>(ModIndex));
   try {
     // The folders the first look found are not asked about again.
@@ -73,7 +74,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
     throw;
   }
   KeptConflicts->Attach(AllMods, static_cast<size_t>(ModIndex));
-  RemoveJournal(SourceRoot);
+  EndOperation(*this);
   return 0;
 }
 

@@ -46,6 +46,7 @@ std::string FormatJournal(const Journal& j) {
   for (const auto* list : {&j.folders, &j.remfiles, &j.prior, &j.backed, &j.gone}) {
     for (const std::string& line : *list) room += line.size() + 12;
   }
+  for (const JournalStamp& done : j.done) room += done.mod.size() + 20;
   std::string out;
   out.reserve(room);
   out.append(Header).push_back('\n');
@@ -78,6 +79,11 @@ std::string FormatJournal(const Journal& j) {
   for (const std::string& rel : j.gone) add("gone", rel);
   for (const std::string& step : j.steps) add("step", step);
   for (const std::string& line : j.lines) add("line", line);
+  for (const JournalStamp& done : j.done) {
+    out.append("done\t");
+    number(done.stamp);
+    out.append(done.mod).push_back('\n');
+  }
   return out;
 }
 
@@ -139,6 +145,14 @@ Journal ParseJournal(const std::string& text, const std::string& fileName) {
       j.steps.push_back(value);
     } else if (key == "line") {
       j.lines.push_back(value);
+    } else if (key == "done") {
+      const std::vector<std::string> f = SplitFields(value, 2);
+      JournalStamp done;
+      if (f.size() != 2 || f[1].empty() || !ParseNumber(f[0], done.stamp)) {
+        throw bad("a done line is damaged");
+      }
+      done.mod = f[1];
+      j.done.push_back(std::move(done));
     } else {
       throw bad("it holds an unknown line \"" + key + "\"");
     }

@@ -1,6 +1,7 @@
 // The write-ahead journal: before an operation makes its first change to the game or
 // mods folder it writes, durably, what it is about to do, with the facts needed to finish
-// or undo it from whatever state the disk is in; after its last change the journal goes.
+// or undo it from whatever state the disk is in; after its last change the journal goes
+// (or stays while the stamps of a command's activations wait: command_journal.h).
 // A later run that finds a journal finishes or undoes the operation (recovery.cpp).
 //
 // The file is text of our own, one fact per line, fields separated by a tab:
@@ -19,6 +20,10 @@
 //   gone <TAB> rel            a logged file missing from the game folder when it began
 //   step <TAB> name           a point the operation has passed ("synced")
 //   line <TAB> line           the install log in memory at that point
+//   done <TAB> stamp <TAB> name
+//                             a mod an earlier activation of the same command made
+//                             active, whose stamp the settings file may still lack (its
+//                             install log is on disk): recovery stores the stamp first
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,11 @@ struct JournalFile {
   int64_t mtimeNs = 0;
   uint64_t volume = 0;  // ... and the file's identity (a hard link shares it)
   uint64_t fileId = 0;
+};
+
+struct JournalStamp {
+  std::string mod;
+  uint32_t stamp = 0;
 };
 
 struct Journal {
@@ -48,6 +58,7 @@ struct Journal {
   std::vector<std::string> gone;
   std::vector<std::string> steps;
   std::vector<std::string> lines;
+  std::vector<JournalStamp> done;
 
   bool Reached(const std::string& step) const;
 };

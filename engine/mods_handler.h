@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/journal.h"
 #include "support/file_info.h"
 
 constexpr uint32_t ModInactive = 0xFFFFFFFF;
@@ -182,6 +183,12 @@ class TModsHandler {
   std::shared_ptr<KeptConflictIndex> KeptConflicts;
   // The mods folder's state as the last scan or operation left it (ModsFolderState).
   std::string SeenState;
+  // While a command's operation scope is held, the stamps of the mods it activates are
+  // stored in the settings file at its end, a few fsyncs for the command instead of a
+  // few per mod (command_journal.h). Until then the journal on disk lists them.
+  bool DeferStamps = false;
+  std::vector<JournalStamp> PendingStamps;
+  bool JournalKept = false;  // the journal on disk is there for PendingStamps alone
 };
 
 // Binds handler to the game folder gameDir after the user named a mods folder that does

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/command_journal.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
+#include "engine/log_ops.h"
 #include "engine/mod_import.h"
 #include "support/os.h"
 
@@ -50,6 +52,7 @@ OperationScope::OperationScope(TModsHandler& handler, int waitMs) : handler_(han
     RemoveStaleStateTemps(handler);
     RemoveStaleImports(handler);
     handler.Recover();
+    handler.DeferStamps = true;
   } catch (...) {
     Os().UnlockFile(handle_);
     handle_ = -1;
@@ -57,8 +60,19 @@ OperationScope::OperationScope(TModsHandler& handler, int waitMs) : handler_(han
   }
 }
 
+void OperationScope::Finish() {
+  if (handle_ < 0) return;
+  handler_.DeferStamps = false;
+  StoreWaitingStamps(handler_);
+}
+
 OperationScope::~OperationScope() {
   if (handle_ < 0) return;
+  try {
+    Finish();
+  } catch (const std::exception& e) {
+    SendLog(std::string(e.what()) + " The next run stores the activations the journal lists.");
+  }
   handler_.SeenState = ModsFolderState(handler_);
   Os().UnlockFile(handle_);
 }

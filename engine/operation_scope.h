@@ -17,7 +17,13 @@ class OperationScope {
   // false and error() says who to wait for. A failed recovery throws EFileError, with the
   // lock released.
   explicit OperationScope(TModsHandler& handler, int waitMs = DefaultWaitMs);
-  ~OperationScope();  // notes the state the command left, then releases the lock
+  // Ends the command: stores what its operations left for its end (the stamps of the mods
+  // it activated). Throws EFileError when that fails; the journal then keeps them for the
+  // next run, which stores them before anything else.
+  void Finish();
+  // Finishes, when Finish was not called, logging a failure instead of throwing; then
+  // notes the state the command left and releases the lock.
+  ~OperationScope();
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
 

@@ -81,6 +81,9 @@ int32_t TModsHandler::Recover() {
   Journal journal;
   if (!ReadJournal(SourceRoot, journal)) return 0;
   KeptConflicts->Drop();
+  // The journal, not this run's memory, says which stamps were still to be stored.
+  PendingStamps.clear();
+  JournalKept = false;
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 
@@ -98,6 +101,20 @@ int32_t TModsHandler::Recover() {
     RemoveTempFilesOf(SourceRoot, pid, false);
     RemoveTempFilesOf(ModsLogPath, pid, false);
     for (const std::string& folder : folders) RemoveTempFilesOf(ActivePath + folder, pid, false);
+  }
+
+  // Mods that earlier activations of the same command made active: their install logs are
+  // on disk, their stamps perhaps not yet.
+  if (!journal.done.empty()) {
+    TIniFile ini(SettingsFile);
+    for (const JournalStamp& done : journal.done) {
+      SendLog("Recovering: the activation of " + done.mod + " had finished");
+      ini.WriteInteger(Settings::ModsSection, done.mod, static_cast<int32_t>(done.stamp));
+      if (const int32_t index = FindMod(done.mod); index >= 0) {
+        AllMods[static_cast<size_t>(index)].Status = done.stamp;
+      }
+    }
+    ini.Release();
   }
 
   ModsRec stray;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_journal.h"
 #include "engine/group_value.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
@@ -84,12 +85,12 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   journal.mod = fn;
   journal.to = tn;
   journal.pids = {Os().ProcessId()};
-  BeginJournal(SourceRoot, journal);
+  BeginOperation(*this, journal);
 
   // The folder moves first: the settings follow only a mod that really has the new name,
   // so a failed move leaves everything as it was.
   if (!ShellMove(source, target)) {
-    RemoveJournal(SourceRoot);
+    EndOperation(*this);
     ErrorBox("Cannot rename the folder " + Quoted(source) + " to " + Quoted(target) +
              ". Nothing was changed.");
     return -1;
@@ -103,10 +104,10 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   } catch (const EFileError&) {
     // The settings still name the old folder: give the folder its old name back so that
     // the two stay in step, then let the error end the operation.
-    if (ShellMove(target, source)) RemoveJournal(SourceRoot);
+    if (ShellMove(target, source)) EndOperation(*this);
     throw;
   }
-  RemoveJournal(SourceRoot);
+  EndOperation(*this);
 
   ModsRec& rec = AllMods[static_cast<size_t>(index)];
   rec.Name = tn;
@@ -157,11 +158,11 @@ int32_t TModsHandler::ModDelete(const std::string& fn) {
   journal.op = JournalOp::Delete;
   journal.mod = fn;
   journal.pids = {Os().ProcessId()};
-  BeginJournal(SourceRoot, journal);
+  BeginOperation(*this, journal);
   DeleteModFolder(SettingsFile, folder, fn);
   // What could not be deleted has been reported line by line; it stays, and so does the
   // rest of the mod, for the user to look at.
-  RemoveJournal(SourceRoot);
+  EndOperation(*this);
   if (PathExists(folder)) return -1;
   AllMods.erase(AllMods.begin() + index);
   return 0;

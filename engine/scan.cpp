@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/command_journal.h"
 #include "engine/install_log.h"
 #include "engine/listing.h"
 #include "engine/log_ops.h"
@@ -43,6 +44,8 @@ bool StorableAsKey(const std::string& name) {
 }  // namespace
 
 int32_t TModsHandler::ScanSource() {
+  // The scan reads every stamp from the settings file: the ones that wait go there first.
+  StoreWaitingStamps(*this);
   // DocFolderName still holds the value of the previous scan here, so the first scan after
   // start-up lists a mod folder of that name and later scans leave it out.
   // Taken before anything is read: a change made meanwhile by another program makes the

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "engine/command_journal.h"
 #include "engine/conflict_index.h"
 #include "engine/install_log.h"
 #include "engine/journal.h"
@@ -254,9 +255,9 @@ int32_t TModsHandler::ModUpdate(const std::string& fn) {
   journal.stamp = mod.Status;
   LineGate gate(*this, SourceRoot + fn + PathDelim, true);
   for (const std::string& path : BackedPaths(*this, mod, gate)) journal.backed.push_back(path);
-  BeginJournal(SourceRoot, journal);
+  BeginOperation(*this, journal);
   RunUpdate(*this, mod, journal, false);
-  RemoveJournal(SourceRoot);
+  EndOperation(*this);
   return 0;
 }
 
@@ -312,7 +313,7 @@ void RunUpdate(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resum
 
     StoreInstallLog(mod);
   } catch (...) {
-    if (StoreWhatRemains(mod, sync) && !resumed) RemoveJournal(handler.SourceRoot);
+    if (StoreWhatRemains(mod, sync) && !resumed) EndOperation(handler);
     throw;
   }
   StampMod(handler, mod);

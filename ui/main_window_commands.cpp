@@ -81,6 +81,7 @@ std::optional<std::string> T_Zep::Operate(const std::function<void()>& step) {
       } catch (const ECancelled&) {
         cancelled = true;
       }
+      operation.Finish();
     });
   };
   std::optional<std::string> error;

@@ -492,6 +492,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TModsHandler& h) { h.ModRemove("U"); }},
         Scenario{"update", ChangeU, [](TModsHandler& h) { h.ModUpdate("U"); }},
         Scenario{"group load", ChangeU, [](TModsHandler& h) { h.GroupLoad("G", true); }, false},
+        // One command: the stamps of the first mods wait for its end in the journal.
+        Scenario{"activate several in one command", [](const fs::path&, TModsHandler&) {},
+                 [](TModsHandler& h) {
+                   OperationScope command(h);
+                   for (const char* name : {"A", "B", "U"}) h.ModInstall(name);
+                   command.Finish();
+                 },
+                 false},
         Scenario{"group unload",
                  [](const fs::path& game, TModsHandler& h) {
                    ChangeU(game, h);
