@@ -33,7 +33,6 @@ class Walker {
         attr_(attr),
         arr_(arr),
         skipFolder_(skipFolder),
-        // The bits are needed to leave such files out, unless both kinds are taken.
         // The bits are needed to leave such files out, unless both kinds are taken or no
         // file is listed at all.
         fileDosBits_(fileDosBits ||
