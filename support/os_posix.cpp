@@ -1097,8 +1097,11 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
   sourceFailed = false;
   struct stat dstStat {};
   int missing = 0;
-  const std::string to = ResolvePath(dst, &dstStat, missing);
-  const bool existed = missing == 0;
+  // A name that a folder read or made in this hold lacks is not looked up again: a new
+  // file in a new folder, as activation places most of them.
+  const bool absent = HeldAbsent(dst);
+  const std::string to = absent ? dst : ResolvePath(dst, &dstStat, missing);
+  const bool existed = !absent && missing == 0;
   FolderChange change(*this, to);
   // An existing target is replaced only by a complete copy: the bytes go to a temporary
   // file beside it that is renamed over it at the end, so a failed copy (a full disk, a

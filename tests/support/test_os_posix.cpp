@@ -162,6 +162,8 @@ TEST(PosixOsResolve, FollowsItsOwnChangesInManyNewFolders) {
 TEST(PosixOsResolve, HeldNamesKnowWhatIsAbsent) {
   TempFolder tmp;
   tmp.Write("game/Data/a.txt", "a");
+  tmp.Write("one.txt", "one");
+  tmp.Write("two.txt", "two");
   // Old times: the folders' indexes are trusted at once, not read again as just changed.
   tmp.SetModTimeNs("game/Data", 1'000'000'000);
   tmp.SetModTimeNs("game", 1'000'000'000);
@@ -189,7 +191,17 @@ TEST(PosixOsResolve, HeldNamesKnowWhatIsAbsent) {
     EXPECT_EQ(Os().Stat(game + "Missing/Sub/x.txt", st).code, ENOENT);
     ASSERT_TRUE(Os().RemoveDir(game + "MISSING/sub").ok());
     EXPECT_EQ(Os().Probe(game + "missing/SUB/x.txt", kind).code, ENOENT);
-    EXPECT_EQ(tmp.Tree("game"), (std::vector<std::string>{"Data/", "Data/a.txt", "Missing/"}));
+
+    // A copy to a name the folder lacks is made without asking the disk; a copy to a name
+    // it holds, in any spelling, replaces that file and never makes a second one.
+    bool sourceFailed = false;
+    ASSERT_TRUE(Os().CopyContents(tmp / "one.txt", game + "Data/new.txt", sourceFailed).ok());
+    ASSERT_TRUE(Os().CopyContents(tmp / "two.txt", game + "Data/NEW.TXT", sourceFailed).ok());
+    ASSERT_TRUE(Os().CopyContents(tmp / "two.txt", game + "data/A.txt", sourceFailed).ok());
+    EXPECT_EQ(tmp.Tree("game"),
+              (std::vector<std::string>{"Data/", "Data/a.txt", "Data/new.txt", "Missing/"}));
+    EXPECT_EQ(tmp.Read("game/Data/new.txt"), "two");
+    EXPECT_EQ(tmp.Read("game/Data/a.txt"), "two");
   }
   // Once the hold ends, what another program made is seen again.
   tmp.Write("game/Other/y.txt", "y");
