@@ -77,6 +77,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   ModIndex = FindMod(fn);
   if (ModIndex < 0 || AllMods[ModIndex].Active()) return 0;
   ModsRec& mod = AllMods[ModIndex];
+  // A message or a question may wait long for the user: what the command has finished is
+  // stored first, so that it stays whatever happens meanwhile.
+  if (!mod.Attention.empty()) StoreWaitingStamps(*this);
   if (!MayWorkOn(mod)) return -1;
   // Each folder's names are read once for the whole activation, not once per file.
   HeldNames held;
@@ -123,6 +126,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   if (result < 0) {
     std::string text = fn + " has conflicts.\r\n";
     for (const std::string& line : Conflicts) text += line + "\r\n";
+    StoreWaitingStamps(*this);
     if (!ConfirmWarning(text, "Warning")) return result;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/mods_handler.h"
+#include "engine/operation_scope.h"
 #include "mod_fixture.h"
 #include "support/time_utils.h"
 
@@ -282,6 +283,26 @@ TEST_F(Conflicts, AcceptedRecordsDependenciesAndStacksBackups) {
   EXPECT_EQ(BackupFiles(), (Strings{"data/b.txt.C=B only", "data/x.txt.A=game x",
                                     "data/x.txt.B=A x", "data/x.txt.C=B x"}));
   EXPECT_EQ(GameText("data/x.txt"), "C x");
+}
+
+// In a command, the stamp of an activated mod waits for the command's end, the journal
+// listing it meanwhile; but a question may wait long for its answer, so what the command
+// has finished is stored before one is asked.
+TEST_F(Conflicts, ACommandStoresItsFinishedActivationsBeforeAsking) {
+  AddGameFile("data/x.txt", "game x");
+  AddModFile("A", "data/x.txt", "A x");
+  AddModFile("B", "data/x.txt", "B x");
+  ASSERT_EQ(InitHandler(), 2);
+  OperationScope command(handler);
+  ASSERT_EQ(handler.ModInstall("A"), 0);
+  const std::string stored = "\r\nA=" + std::to_string(static_cast<int32_t>(Mod("A").Status));
+  EXPECT_EQ(ModsIniText().find(stored), std::string::npos);
+  EXPECT_TRUE(tmp.Exists("game/MODS/korvane.journal"));
+
+  prompts.confirms.push_back(false);
+  EXPECT_LT(handler.ModInstall("B"), 0);
+  EXPECT_NE(ModsIniText().find(stored), std::string::npos);
+  EXPECT_FALSE(tmp.Exists("game/MODS/korvane.journal"));
 }
 
 TEST_F(Conflicts, ConflictMarkersOfTwoModsConflict) {
