@@ -294,6 +294,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
     ReportProgress(what, total, total);
     SaveInstallLog(mod.LogFile, mod.InstLog);
+    // The last step: an undone activation never leaves a stamp waiting.
     StampActivatedMod(*this, mod);
   } catch (...) {
     KeptConflicts->Drop();
@@ -371,8 +372,6 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
   mod.InstLog = journal.prior;
   StoreInstallLog(mod);
   handler.DropDependencies(mod.Name);
-  std::erase_if(handler.PendingStamps,
-                [&mod](const JournalStamp& done) { return done.mod == mod.Name; });
   if (mod.Active()) {
     TIniFile ini(handler.SettingsFile);
     ini.DeleteKey(Settings::ModsSection, mod.Name);

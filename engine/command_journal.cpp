@@ -14,20 +14,16 @@ constexpr size_t MostWaitingStamps = 64;
 void BeginOperation(TModsHandler& handler, Journal& journal) {
   if (journal.op != JournalOp::Activate) StoreWaitingStamps(handler);
   journal.done = handler.PendingStamps;
-  if (handler.JournalKept) {
-    WriteJournal(handler.SourceRoot, journal);
-  } else {
+  // While stamps wait, the journal on disk is the one kept for them: it is replaced.
+  if (journal.done.empty()) {
     BeginJournal(handler.SourceRoot, journal);
+  } else {
+    WriteJournal(handler.SourceRoot, journal);
   }
-  handler.JournalKept = false;
 }
 
 void EndOperation(TModsHandler& handler) {
-  if (handler.PendingStamps.empty()) {
-    RemoveJournal(handler.SourceRoot);
-  } else {
-    handler.JournalKept = true;
-  }
+  if (handler.PendingStamps.empty()) RemoveJournal(handler.SourceRoot);
 }
 
 void StoreStampsIfMany(TModsHandler& handler) {
@@ -44,16 +40,13 @@ void StampActivatedMod(TModsHandler& handler, ModsRec& mod) {
 }
 
 void StoreWaitingStamps(TModsHandler& handler) {
-  if (!handler.PendingStamps.empty()) {
-    TIniFile ini(handler.SettingsFile);
-    for (const JournalStamp& done : handler.PendingStamps) {
-      ini.WriteInteger(Settings::ModsSection, done.mod, static_cast<int32_t>(done.stamp));
-    }
-    ini.Release();
-    handler.PendingStamps.clear();
+  if (handler.PendingStamps.empty()) return;
+  TIniFile ini(handler.SettingsFile);
+  for (const JournalStamp& done : handler.PendingStamps) {
+    ini.WriteInteger(Settings::ModsSection, done.mod, static_cast<int32_t>(done.stamp));
   }
-  if (handler.JournalKept) {
-    RemoveJournal(handler.SourceRoot);
-    handler.JournalKept = false;
-  }
+  ini.Release();
+  handler.PendingStamps.clear();
+  // Stamps wait only between operations, where the journal is there for them alone.
+  RemoveJournal(handler.SourceRoot);
 }

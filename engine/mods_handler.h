@@ -185,10 +185,10 @@ class TModsHandler {
   std::string SeenState;
   // While a command's operation scope is held, the stamps of the mods it activates are
   // stored in the settings file at its end, a few fsyncs for the command instead of a
-  // few per mod (command_journal.h). Until then the journal on disk lists them.
+  // few per mod (command_journal.h). Until then the journal on disk lists them: between
+  // two operations it is there for them alone.
   bool DeferStamps = false;
   std::vector<JournalStamp> PendingStamps;
-  bool JournalKept = false;  // the journal on disk is there for PendingStamps alone
 };
 
 // Binds handler to the game folder gameDir after the user named a mods folder that does

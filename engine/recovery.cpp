@@ -83,7 +83,6 @@ int32_t TModsHandler::Recover() {
   KeptConflicts->Drop();
   // The journal, not this run's memory, says which stamps were still to be stored.
   PendingStamps.clear();
-  JournalKept = false;
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 

@@ -153,6 +153,15 @@ bool HasPrefix(const std::string& bytes, const char* prefix, size_t length) {
   return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
 
+// Copies the run of ASCII at pos in text, which is the same in both codings, to out as it
+// is; returns the position after it.
+size_t AppendAsciiRun(const std::string& text, size_t pos, std::string& out) {
+  size_t end = pos;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+  out.append(text, pos, end - pos);
+  return end;
+}
+
 }  // namespace
 
 std::string AnsiToUtf8(const std::string& bytes) {
@@ -162,16 +171,12 @@ std::string AnsiToUtf8(const std::string& bytes) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[pos]);
-    if (b >= 0x80) {
+    if (b < 0x80) {
+      pos = AppendAsciiRun(bytes, pos, out);
+    } else {
       AppendUtf8(out, table[b]);
       ++pos;
-      continue;
     }
-    // A run of ASCII goes over as it is.
-    size_t end = pos + 1;
-    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-    out.append(bytes, pos, end - pos);
-    pos = end;
   }
   return out;
 }
@@ -221,11 +226,7 @@ std::string EncodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
       bool fits = true;
       while (pos < utf8.size()) {
         if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-          // A run of ASCII goes over as it is.
-          size_t end = pos + 1;
-          while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
-          out.append(utf8, pos, end - pos);
-          pos = end;
+          pos = AppendAsciiRun(utf8, pos, out);
           continue;
         }
         char32_t c = NextUtf8(utf8, pos);
