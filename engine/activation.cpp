@@ -1,6 +1,5 @@
 // Activating a mod: its files go into the game folder, the game files they replace go to
 // the backup folder, and every change is recorded in the mod's install log.
-#include <unordered_set>
 
 #include "engine/command_journal.h"
 #include "engine/conflict_index.h"
@@ -16,6 +15,7 @@
 #include "engine/settings_names.h"
 #include "support/errors.h"
 #include "support/file_utils.h"
+#include "support/folded_name_set.h"
 #include "support/ini_file.h"
 #include "support/os.h"
 #include "support/paths.h"
@@ -136,11 +136,11 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   journal.mod = fn;
   journal.pids = {Os().ProcessId()};
   journal.prior = mod.InstLog;
-  std::unordered_set<std::string> newFolders;  // folded, with a trailing delimiter
+  FoldedNameSet newFolders;  // with a trailing delimiter
   for (const TExtFileInfo& dir : SourceTree) {
     if (DirectoryExists(ActivePath + dir.Name)) continue;
     journal.folders.push_back(dir.Name);
-    newFolders.insert(FoldCase(dir.Name + PathDelim));
+    newFolders.Insert(dir.Name + PathDelim);
   }
   const std::string suffix = "." + fn;
   std::vector<Step> steps;
@@ -148,8 +148,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   journal.files.reserve(SourceFiles.size());
   // One file per game path: names that differ only in letter case land on the same game
   // file, and a second copy would take the first one's place as its "backup".
-  std::unordered_set<std::string> placed;
-  placed.reserve(SourceFiles.size());
+  FoldedNameSet placed;
+  placed.Reserve(SourceFiles.size());
   const auto backupOf = [&](const std::string& rel, const FileStat& game) {
     const std::string backup = BackupPathFor(BackupPath, rel, ExtractFileName(game.name), suffix);
     // A backup left from an earlier activation would keep the game file from going.
@@ -168,7 +168,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     if (regular) {
       if (const std::string target = RemovalTarget(file); !target.empty()) {
         FileStat game;
-        if (!placed.insert(FoldCase(target)).second ||
+        if (!placed.Insert(target) ||
             !Os().StatFacts(ActivePath + target, game).ok() ||
             game.isDir()) {
           continue;
@@ -206,7 +206,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       SendLog("Skipped, not a regular file: " + from);
       continue;
     }
-    if (!placed.insert(FoldCase(rel)).second) {
+    if (!placed.Insert(rel)) {
       SendLog("Skipped, same name as another file: " + from);
       continue;
     }
@@ -217,7 +217,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     const std::string_view folder(rel.data(), rel.rfind(PathDelim) + 1);
     if (!folderKnown || folder != lastFolder) {
       lastFolder.assign(folder);
-      lastFolderNew = newFolders.count(FoldCase(folder)) != 0;
+      lastFolderNew = newFolders.Contains(folder);
       folderKnown = true;
     }
     FileStat game;

@@ -13,9 +13,12 @@ NameCache::NameCache(size_t maxNames, size_t maxFolders)
     : maxNames_(maxNames), maxFolders_(maxFolders == 0 ? 1 : maxFolders) {}
 
 NameCache::Folder* NameCache::Get(const std::string& folder) {
+  // The last folder asked for is the most recently used already.
+  if (last_ != nullptr && last_->first == folder) return &last_->second.index;
   const auto it = folders_.find(folder);
   if (it == folders_.end()) return nullptr;
   uses_.splice(uses_.begin(), uses_, it->second.use);
+  last_ = &*it;
   return &it->second.index;
 }
 
@@ -23,10 +26,12 @@ NameCache::Folder& NameCache::Put(const std::string& folder, Folder index) {
   Drop(folder);
   names_ += index.names.size();
   uses_.push_front(folder);
-  Entry& entry = folders_[folder];
+  const auto it = folders_.try_emplace(folder).first;
+  Entry& entry = it->second;
   entry.index = std::move(index);
   entry.use = uses_.begin();
   Trim(folder);
+  last_ = &*it;
   return entry.index;
 }
 
@@ -35,11 +40,13 @@ void NameCache::Drop(const std::string& folder) {
   if (it == folders_.end()) return;
   names_ -= it->second.index.names.size();
   uses_.erase(it->second.use);
+  if (&*it == last_) last_ = nullptr;
   folders_.erase(it);
 }
 
 void NameCache::Clear() {
   folders_.clear();
+  last_ = nullptr;
   uses_.clear();
   spellings_.clear();
   names_ = 0;

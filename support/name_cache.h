@@ -37,6 +37,8 @@ class NameCache {
   // Keeps at most maxNames names and maxFolders folders; beyond either, the folders used
   // least recently go first.
   explicit NameCache(size_t maxNames = 1 << 20, size_t maxFolders = 1 << 16);
+  NameCache(const NameCache&) = delete;
+  NameCache& operator=(const NameCache&) = delete;
 
   // The index of folder, or nullptr; a hit counts as a use.
   Folder* Get(const std::string& folder);
@@ -65,11 +67,15 @@ class NameCache {
     std::list<std::string>::iterator use;  // its place in uses_
   };
   void Trim(const std::string& keep);
+  using Folders = std::unordered_map<std::string, Entry>;
 
   size_t maxNames_;
   size_t maxFolders_;
   size_t names_ = 0;
-  std::unordered_map<std::string, Entry> folders_;
+  Folders folders_;
+  // The folder last asked for: the files of one folder ask for it again and again.
+  // (Elements stay where they are when the table grows; iterators need not.)
+  Folders::value_type* last_ = nullptr;
   std::list<std::string> uses_;  // most recently used first
   std::unordered_map<std::string, std::string> spellings_;
 };

@@ -276,6 +276,14 @@ class PosixOs final : public OsLayer {
   // those that would not open.
   std::map<std::string, int, std::less<>> folderFds_;
   std::unordered_set<std::string> unopenable_;
+  // The two folders of folderFds_ asked for last, most recent first: a copy or a link
+  // goes from one folder to another, file after file. Emptied with folderFds_.
+  struct RecentFolder {
+    std::string folder;
+    int fd = -1;
+  };
+  RecentFolder recent_[2];
+  void ForgetRecent() { recent_[0].fd = recent_[1].fd = -1; }
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
@@ -430,6 +438,16 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
     return at;
   }
   const std::string_view folderView(path.data(), slash);
+  at.name.assign(path, slash + 1);
+  if (recent_[0].fd >= 0 && recent_[0].folder == folderView) {
+    at.fd = recent_[0].fd;
+    return at;
+  }
+  if (recent_[1].fd >= 0 && recent_[1].folder == folderView) {
+    std::swap(recent_[0], recent_[1]);
+    at.fd = recent_[0].fd;
+    return at;
+  }
   auto it = folderFds_.find(folderView);
   if (it == folderFds_.end()) {
     std::string folder(folderView);
@@ -439,6 +457,7 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
     }
     constexpr size_t maxFolders = 64;
     if (folderFds_.size() >= maxFolders) {
+      ForgetRecent();
       for (auto open = folderFds_.begin(); open != folderFds_.end();) {
         if (open->second == keepFd) {
           ++open;
@@ -459,13 +478,16 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
     }
     it = folderFds_.emplace(std::move(folder), fd).first;
   }
+  std::swap(recent_[0], recent_[1]);
+  recent_[0].folder.assign(folderView);
+  recent_[0].fd = it->second;
   at.fd = it->second;
-  at.name.assign(path, slash + 1);
   return at;
 }
 
 void PosixOs::ForgetFolders(const std::string& path) {
   if (folderFds_.empty()) return;
+  ForgetRecent();
   std::string key = path;
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   for (auto it = folderFds_.lower_bound(key);
@@ -482,6 +504,7 @@ void PosixOs::ForgetFolders(const std::string& path) {
 void PosixOs::CloseFolders() {
   for (const auto& [folder, fd] : folderFds_) ::close(fd);
   folderFds_.clear();
+  ForgetRecent();
   unopenable_.clear();
 }
 

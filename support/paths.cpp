@@ -131,17 +131,17 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string FoldCase(std::string_view text) {
+void AppendFolded(std::string& out, std::string_view text) {
   // Most names are ASCII: those are folded in place.
   unsigned char high = 0;
   for (const char c : text) high |= static_cast<unsigned char>(c);
   if (high < 0x80) {
-    std::string out(text);
-    for (char& c : out) c = LowerAsciiChar(c);
-    return out;
+    const size_t start = out.size();
+    out.append(text);
+    for (size_t i = start; i < out.size(); ++i) out[i] = LowerAsciiChar(out[i]);
+    return;
   }
-  std::string out;
-  out.reserve(text.size());
+  out.reserve(out.size() + text.size());
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
@@ -165,6 +165,11 @@ std::string FoldCase(std::string_view text) {
     }
     i += len;
   }
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string out;
+  AppendFolded(out, text);
   return out;
 }
 

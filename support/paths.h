@@ -36,6 +36,8 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 // Case folding for names: full Unicode simple folding is not needed; ASCII plus the
 // Latin-1 letters that the ANSI code page holds are folded.
 std::string FoldCase(std::string_view text);
+// FoldCase(text) appended to out, for callers that fold many names into one buffer.
+void AppendFolded(std::string& out, std::string_view text);
 
 // A wildcard mask ("*.bak", "?") matched without regard to case, as Windows does.
 bool MatchesMask(std::string_view name, std::string_view mask);
