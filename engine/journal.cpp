@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "engine/log_ops.h"
 #include "support/errors.h"
@@ -11,6 +14,119 @@
 namespace {
 
 constexpr const char* Header = "korvane journal 1";
+
+// The journal file. A command that writes its journal again and again (one activation
+// after another) overwrites the file in place, in two slots taken in turn: each write
+// then costs one flush of the file and none of its folder, and a write cut short leaves
+// the other slot whole.
+//   "korvane journal slots <size>\n"   written once, when the file is made
+//   slot 0: <size> bytes from the end of that line; slot 1: the <size> bytes after it
+// A slot holds "record\t<seq>\t<length>\t<checksum>\n" and <length> bytes of journal
+// text, then whatever a longer record left there. The whole slot with the highest seq
+// is the journal. A file without the slots line is one journal text, as written whole.
+constexpr std::string_view SlotsHeader = "korvane journal slots ";
+constexpr std::string_view RecordKey = "record\t";
+
+// FNV-1a: enough to tell a slot written whole from one cut short.
+uint64_t Checksum(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string RecordOf(uint64_t seq, const std::string& text) {
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, "record\t%llu\t%llu\t%016llx\n",
+                              static_cast<unsigned long long>(seq),
+                              static_cast<unsigned long long>(text.size()),
+                              static_cast<unsigned long long>(Checksum(text)));
+  std::string record(line, static_cast<size_t>(n));
+  record += text;
+  return record;
+}
+
+// What this process last wrote to a journal file, so that its next write may go into
+// the other slot. The file must still be that file, as this process left it.
+struct WrittenJournal {
+  std::string path;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
+  int64_t size = 0;
+  size_t headerSize = 0;
+  size_t slotSize = 0;
+  int lastSlot = 0;
+  uint64_t seq = 0;
+};
+std::optional<WrittenJournal> lastWritten;
+
+// Writes text into the slot not written last; false when the file is not the one this
+// process left (or the text outgrew the slots), so that a new file is to be made.
+bool WriteInPlace(const std::string& path, const std::string& text) {
+  if (!lastWritten || lastWritten->path != path) return false;
+  WrittenJournal& w = *lastWritten;
+  FileStat st;
+  if (!Os().Stat(path, st).ok() || st.fileId == 0 || st.fileId != w.fileId ||
+      st.volume != w.volume || st.size != w.size) {
+    return false;
+  }
+  const std::string record = RecordOf(w.seq + 1, text);
+  if (record.size() > w.slotSize) return false;
+  const int slot = 1 - w.lastSlot;
+  const int64_t offset =
+      static_cast<int64_t>(w.headerSize + static_cast<size_t>(slot) * w.slotSize);
+  if (const OsError error = Os().OverwriteFileAt(path, offset, record); !error.ok()) {
+    lastWritten.reset();
+    throw EFileError("Cannot write the journal \"" + path + "\": " + error.Message() +
+                     ". Nothing was changed.");
+  }
+  w.size = std::max(w.size, offset + static_cast<int64_t>(record.size()));
+  w.lastSlot = slot;
+  ++w.seq;
+  return true;
+}
+
+// The text of the newest whole slot of a slotted journal file; nullopt when none is whole.
+std::optional<std::string_view> NewestSlot(std::string_view file) {
+  const size_t eol = file.find('\n');
+  if (eol == std::string_view::npos) return std::nullopt;
+  const char* sizeEnd = file.data() + eol;
+  size_t slotSize = 0;
+  const auto parsed = std::from_chars(file.data() + SlotsHeader.size(), sizeEnd, slotSize);
+  if (parsed.ec != std::errc() || parsed.ptr != sizeEnd || slotSize == 0) return std::nullopt;
+  std::optional<std::string_view> newest;
+  uint64_t newestSeq = 0;
+  for (size_t slot = 0; slot < 2; ++slot) {
+    if (slot == 1 && slotSize >= file.size()) break;  // also keeps the sum from overflowing
+    const size_t start = eol + 1 + slot * slotSize;
+    if (start >= file.size()) break;
+    const std::string_view area = file.substr(start, slotSize);
+    if (area.substr(0, RecordKey.size()) != RecordKey) continue;
+    const size_t lineEnd = area.find('\n');
+    if (lineEnd == std::string_view::npos) continue;
+    uint64_t seq = 0;
+    size_t length = 0;
+    uint64_t sum = 0;
+    const char* at = area.data() + RecordKey.size();
+    const char* end = area.data() + lineEnd;
+    auto r = std::from_chars(at, end, seq);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '\t') continue;
+    r = std::from_chars(r.ptr + 1, end, length);
+    if (r.ec != std::errc() || r.ptr == end || *r.ptr != '\t') continue;
+    r = std::from_chars(r.ptr + 1, end, sum, 16);
+    if (r.ec != std::errc() || r.ptr != end) continue;
+    if (length > area.size() - lineEnd - 1) continue;
+    const std::string_view text = area.substr(lineEnd + 1, length);
+    if (Checksum(text) != sum) continue;
+    if (!newest || seq > newestSeq) {
+      newest = text;
+      newestSeq = seq;
+    }
+  }
+  return newest;
+}
 
 std::vector<std::string> SplitFields(const std::string& line, size_t most) {
   std::vector<std::string> fields;
@@ -175,9 +291,26 @@ void BeginJournal(const std::string& sourceRoot, const Journal& journal) {
 
 void WriteJournal(const std::string& sourceRoot, const Journal& journal) {
   const std::string path = JournalPath(sourceRoot);
-  if (const OsError error = Os().WriteFileAtomic(path, FormatJournal(journal)); !error.ok()) {
+  const std::string text = FormatJournal(journal);
+  if (WriteInPlace(path, text)) return;
+  lastWritten.reset();
+  // A new file holds the first slot; the second is made by the next write. Room is left
+  // for a journal that grows (the list of finished activations does): bytes not written
+  // take no space on most file systems.
+  const std::string record = RecordOf(1, text);
+  const size_t slotSize = (record.size() * 2 + (64 << 10) + 4095) / 4096 * 4096;
+  std::string file(SlotsHeader);
+  file += std::to_string(slotSize);
+  file += '\n';
+  const size_t headerSize = file.size();
+  file += record;
+  if (const OsError error = Os().WriteFileAtomic(path, file); !error.ok()) {
     throw EFileError("Cannot write the journal \"" + path + "\": " + error.Message() +
                      ". Nothing was changed.");
+  }
+  FileStat st;
+  if (Os().Stat(path, st).ok() && st.fileId != 0) {
+    lastWritten = WrittenJournal{path, st.volume, st.fileId, st.size, headerSize, slotSize, 0, 1};
   }
 }
 
@@ -189,12 +322,22 @@ bool ReadJournal(const std::string& sourceRoot, Journal& journal) {
   if (!error.ok()) {
     throw EFileError("Cannot read the journal \"" + path + "\": " + error.Message() + ".");
   }
-  journal = ParseJournal(text, path);
+  if (text.compare(0, SlotsHeader.size(), SlotsHeader) != 0) {
+    journal = ParseJournal(text, path);
+    return true;
+  }
+  const std::optional<std::string_view> newest = NewestSlot(text);
+  if (!newest) {
+    throw EFileError("Cannot recover from the journal \"" + path +
+                     "\": none of its records is whole. It was left as it is.");
+  }
+  journal = ParseJournal(std::string(*newest), path);
   return true;
 }
 
 void RemoveJournal(const std::string& sourceRoot) {
   const std::string path = JournalPath(sourceRoot);
+  if (lastWritten && lastWritten->path == path) lastWritten.reset();
   // The operation is complete: a journal that stays only makes the next run look again.
   if (const OsError error = Os().DeleteFile(path); !error.ok() && error.code != ENOENT) {
     SendLog("Cannot remove the journal \"" + path + "\": " + error.Message() +

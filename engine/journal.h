@@ -24,6 +24,8 @@
 //                             a mod an earlier activation of the same command made
 //                             active, whose stamp the settings file may still lack (its
 //                             install log is on disk): recovery stores the stamp first
+// On disk that text sits in one of two slots of the file (journal.cpp), so that a command
+// that writes its journal once per mod overwrites the file in place instead of replacing it.
 #pragma once
 
 #include <cstdint>
@@ -87,8 +89,10 @@ Journal ParseJournal(const std::string& text, const std::string& fileName);
 // operation's journal is there. That one is finished or undone first (recovery, which
 // every front end runs before a command); beginning anew would lose what it records.
 void BeginJournal(const std::string& sourceRoot, const Journal& journal);
-// Writes the journal durably (file and folder flushed). Throws EFileError on failure:
-// an operation that cannot record what it is about to do does not begin.
+// Writes the journal durably. A file this process wrote last, still as it left it, is
+// written in place, into the slot not written last, and flushed; otherwise a new file
+// replaces it, and the file and its folder are flushed. Throws EFileError on failure: an
+// operation that cannot record what it is about to do does not begin.
 void WriteJournal(const std::string& sourceRoot, const Journal& journal);
 // Reads the journal of a mods folder; false when there is none.
 bool ReadJournal(const std::string& sourceRoot, Journal& journal);

@@ -136,6 +136,11 @@ class OsLayer {
   virtual OsError WriteFileAtomic(const std::string& path, const std::string& data) = 0;
   // Appends data, creating the file when missing (the folder is not created).
   virtual OsError AppendFile(const std::string& path, const std::string& data) = 0;
+  // Writes data into the existing file at offset (the file grows when data runs past its
+  // end) and makes the written bytes and the file's size durable before returning. The
+  // file's name is left as it is: no folder flush is needed. ENOENT when it is missing.
+  virtual OsError OverwriteFileAt(const std::string& path, int64_t offset,
+                                  const std::string& data) = 0;
 
   // --- durability and locking -----------------------------------------------------
   // Makes the names created, renamed or removed in a folder durable.

@@ -188,6 +188,8 @@ class PosixOs final : public OsLayer {
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
+  OsError OverwriteFileAt(const std::string& path, int64_t offset,
+                          const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
@@ -1270,6 +1272,29 @@ OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
   OsError error = WriteAll(fd, data.data(), data.size());
   if (::close(fd) != 0 && error.ok()) error = Errno();
   if (!existed) change.Added();
+  return error;
+}
+
+OsError PosixOs::OverwriteFileAt(const std::string& path, int64_t offset,
+                                 const std::string& data) {
+  NextCall();
+  const int fd = ::open(ResolveName(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  OsError error;
+  size_t done = 0;
+  while (done < data.size() && error.ok()) {
+    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
+                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? Errno() : OsError{EIO};
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  // The size is part of what fdatasync makes durable; the last-write time is not needed.
+  if (error.ok() && ::fdatasync(fd) != 0) error = Errno();
+  if (::close(fd) != 0 && error.ok()) error = Errno();
   return error;
 }
 

@@ -378,6 +378,8 @@ class Win32Os final : public OsLayer {
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
+  OsError OverwriteFileAt(const std::string& path, int64_t offset,
+                          const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
@@ -913,6 +915,20 @@ OsError Win32Os::AppendFile(const std::string& path, const std::string& data) {
   Handle h(OpenPath(ApiPath(path), FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS));
   if (!h.valid()) return LastError();
   OsError error = WriteAll(h.get(), data.data(), data.size());
+  if (!h.Close() && error.ok()) error = LastError();
+  return error;
+}
+
+OsError Win32Os::OverwriteFileAt(const std::string& path, int64_t offset,
+                                 const std::string& data) {
+  Handle h(OpenPath(ApiPath(path), GENERIC_WRITE, OPEN_EXISTING));
+  if (!h.valid()) return LastError();
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  OsError error;
+  if (!SetFilePointerEx(h.get(), at, nullptr, FILE_BEGIN)) error = LastError();
+  if (error.ok()) error = WriteAll(h.get(), data.data(), data.size());
+  if (error.ok() && !FlushFileBuffers(h.get())) error = LastError();
   if (!h.Close() && error.ok()) error = LastError();
   return error;
 }

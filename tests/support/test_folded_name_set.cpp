@@ -1,9 +1,9 @@
 // The set that tells whether a name was seen before, in any letter case.
+#include "support/folded_name_set.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "support/folded_name_set.h"
 
 TEST(FoldedNameSet, NamesThatFoldAlikeAreOneName) {
   struct Case {

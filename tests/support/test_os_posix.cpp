@@ -564,6 +564,23 @@ TEST(PosixOsFiles, CreateNewReadAndAppend) {
   EXPECT_EQ(Os().ReadFile(tmp / "missing", data).code, ENOENT);
 }
 
+TEST(PosixOsFiles, OverwritesInPlaceAndGrows) {
+  TempFolder tmp;
+  ASSERT_TRUE(Os().CreateNewFile(tmp / "slot.bin", "0123456789").ok());
+  FileStat before;
+  ASSERT_TRUE(Os().Stat(tmp / "slot.bin", before).ok());
+  ASSERT_TRUE(Os().OverwriteFileAt(tmp / "SLOT.bin", 2, "ab").ok());
+  ASSERT_TRUE(Os().OverwriteFileAt(tmp / "slot.bin", 8, "XYZ").ok());
+  std::string data;
+  ASSERT_TRUE(Os().ReadFile(tmp / "slot.bin", data).ok());
+  EXPECT_EQ(data, "01ab4567XYZ");
+  FileStat after;
+  ASSERT_TRUE(Os().Stat(tmp / "slot.bin", after).ok());
+  EXPECT_EQ(after.fileId, before.fileId);  // the same file, not a replacement
+  EXPECT_EQ(Os().OverwriteFileAt(tmp / "missing", 0, "x").code, ENOENT);
+  EXPECT_FALSE(tmp.Exists("missing"));
+}
+
 // --- atomic replacement --------------------------------------------------------------------
 
 TEST(PosixOsWriteFileAtomic, ReplacesAndKeepsPermissionBits) {

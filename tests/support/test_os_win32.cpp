@@ -238,6 +238,11 @@ TEST(Win32OsLongPaths, EveryCallWorksPastMaxPath) {
   FileStat st;
   ASSERT_TRUE(Os().Stat(file, st).ok());
   EXPECT_EQ(st.size, 13);
+  // Written in place, the file grows where the data runs past its end.
+  ASSERT_TRUE(Os().OverwriteFileAt(file, 9, "MORE!").ok());
+  ASSERT_TRUE(Os().ReadFile(file, data).ok());
+  EXPECT_EQ(data, "deep and MORE!");
+  EXPECT_EQ(Os().OverwriteFileAt(dir + "missing.txt", 0, "x").code, ENOENT);
   bool sourceFailed = true;
   ASSERT_TRUE(Os().CopyContents(file, dir + "copy.txt", sourceFailed).ok());
   ASSERT_TRUE(Os().HardLink(file, dir + "link.txt").ok());
