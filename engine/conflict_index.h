@@ -56,9 +56,11 @@ class KeptConflictIndex {
     uint32_t status = 0;
     size_t lines = 0;
     const std::string* data = nullptr;
-    bool operator==(const Print&) const = default;
   };
   static Print PrintOf(const ModsRec& mod);
+  // PrintOf(mod) == print, without making a copy of the name: asked of every record for
+  // every activation.
+  static bool Matches(const Print& print, const ModsRec& mod);
   bool Describes(const ModsArr& mods, size_t except) const;
 
   bool IsPending(size_t k) const;

@@ -4,8 +4,12 @@
 
 #include "support/paths.h"
 
-const std::string* NameCache::Folder::Find(const std::string& name) const {
-  const auto it = names.find(FoldCase(name));
+const std::string* NameCache::Folder::Find(std::string_view name) const {
+  // Folded in one buffer (of this thread's): a name is looked up for every file.
+  thread_local std::string folded;
+  folded.clear();
+  AppendFolded(folded, name);
+  const auto it = names.find(folded);
   return it == names.end() ? nullptr : &it->second;
 }
 

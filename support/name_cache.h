@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // What identifies a folder's state on disk: the same folder (device, inode) whose
@@ -31,7 +32,7 @@ class NameCache {
     std::unordered_map<std::string, std::string> names;  // folded -> as stored
 
     // The stored name that matches name without regard to case, or nullptr.
-    const std::string* Find(const std::string& name) const;
+    const std::string* Find(std::string_view name) const;
   };
 
   // Keeps at most maxNames names and maxFolders folders; beyond either, the folders used

@@ -274,6 +274,7 @@ class PosixOs final : public OsLayer {
   uint64_t call_ = 0;
   int holds_ = 0;
   std::vector<std::string> heldChanges_;  // folders changed while held, to restamp
+  std::string heldFolder_;                // HeldAbsent's buffer
   // While names are held: the folders open for the *at calls (path -> descriptor), and
   // those that would not open.
   std::map<std::string, int, std::less<>> folderFds_;
@@ -325,7 +326,7 @@ PosixOs::FolderIndex* PosixOs::CheckedIndex(const std::string& folder) {
 bool PosixOs::HeldAbsent(const std::string& path) {
   if (holds_ == 0) return false;
   // Up the path, a folder at a time, in one buffer: this runs for every file looked at.
-  std::string folder;
+  std::string& folder = heldFolder_;
   size_t end = path.size();
   while (true) {
     while (end > 1 && path[end - 1] == '/') --end;
@@ -338,7 +339,7 @@ bool PosixOs::HeldAbsent(const std::string& path) {
     // The nearest folder with a checked index decides: it lacks the name (in every
     // spelling), or the entry may exist and the disk is asked.
     if (const FolderIndex* index = CheckedIndex(folder)) {
-      return index->Find(std::string(name)) == nullptr;
+      return index->Find(name) == nullptr;
     }
     end = slash;
   }

@@ -132,16 +132,16 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 void AppendFolded(std::string& out, std::string_view text) {
-  // Most names are ASCII: those are folded in place.
+  // Most names are ASCII: those are folded in place, in one pass.
+  const size_t start = out.size();
+  out.append(text);
   unsigned char high = 0;
-  for (const char c : text) high |= static_cast<unsigned char>(c);
-  if (high < 0x80) {
-    const size_t start = out.size();
-    out.append(text);
-    for (size_t i = start; i < out.size(); ++i) out[i] = LowerAsciiChar(out[i]);
-    return;
+  for (size_t i = start; i < out.size(); ++i) {
+    high |= static_cast<unsigned char>(out[i]);
+    out[i] = LowerAsciiChar(out[i]);
   }
-  out.reserve(out.size() + text.size());
+  if (high < 0x80) return;
+  out.resize(start);
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
