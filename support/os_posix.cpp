@@ -1103,8 +1103,10 @@ OsError PosixOs::ReadFileAt(const std::string& path, int64_t offset, size_t size
 OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bool& sourceFailed) {
   NextCall();
   sourceFailed = true;
-  // The source is looked up only when it is not on disk as written.
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  // The source is looked up only when it is not on disk as written. Both files are opened
+  // in their folders, held open while names are held: a walk of one component each.
+  const At source = OpenAt(src);
+  int in = ::openat(source.fd, source.name.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) return OsError{error};
@@ -1150,7 +1152,9 @@ OsError PosixOs::CopyContents(const std::string& src, const std::string& dst, bo
   }
   // A new file is written under its name: a process killed part-way leaves a half copy
   // there, which the journal of the operation shows to be its own.
-  const int out = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const At target = OpenAt(written);
+  const int out =
+      ::openat(target.fd, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (out < 0) {
     const OsError error = Errno();
     ::close(in);
