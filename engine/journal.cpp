@@ -27,13 +27,19 @@ constexpr const char* Header = "korvane journal 1";
 constexpr std::string_view SlotsHeader = "korvane journal slots ";
 constexpr std::string_view RecordKey = "record\t";
 
-// FNV-1a: enough to tell a slot written whole from one cut short.
+// FNV-1a, eight bytes (read as little-endian, on any machine) to a step, then the rest one
+// by one: enough to tell a slot written whole from one cut short, at the speed of the
+// writes of a large mod's journal.
 uint64_t Checksum(std::string_view text) {
+  constexpr uint64_t prime = 1099511628211ull;
   uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    for (size_t b = 8; b-- > 0;) word = word << 8 | static_cast<unsigned char>(text[i + b]);
+    hash = (hash ^ word) * prime;
   }
+  for (; i < text.size(); ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * prime;
   return hash;
 }
 

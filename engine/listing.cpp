@@ -53,7 +53,7 @@ class Walker {
         if (wanted) SendLog("Skipped unusable name: " + full);
         continue;
       }
-      if (attr_ & FileAttr::Directory) Append(full, entry, 0);
+      if (attr_ & FileAttr::Directory) Append(prefix, entry, 0);
       if (recurse_) Walk(full, depth + 1);
     }
 
@@ -64,22 +64,28 @@ class Walker {
       if ((entry.attribs & FileAttr::Hidden) && !(attr_ & FileAttr::Hidden)) continue;
       if ((entry.attribs & FileAttr::System) && !(attr_ & FileAttr::System)) continue;
       if (!MatchesMask(entry.name, mask_)) continue;
-      const std::string full = prefix + entry.name;
       if (IsUnsafeEntryName(entry.name)) {
-        SendLog("Skipped unusable name: " + full);
+        SendLog("Skipped unusable name: " + prefix + entry.name);
         continue;
       }
-      Append(full, entry, entry.size);
+      Append(prefix, entry, entry.size);
     }
   }
 
  private:
-  void Append(const std::string& full, const FileStat& entry, int64_t size) {
+  // The entry of the folder at prefix (which ends with a delimiter).
+  void Append(const std::string& prefix, const FileStat& entry, int64_t size) {
     TExtFileInfo info;
-    info.Name = full;
-    if (!fullPath_) {
-      const size_t at = info.Name.find(root_);
-      if (at != std::string::npos) info.Name.erase(at, root_.size());
+    if (!fullPath_ && prefix.compare(0, root_.size(), root_) == 0) {
+      // The walk's folders lie below its root: the name is made relative to it at once.
+      info.Name.reserve(prefix.size() - root_.size() + entry.name.size());
+      info.Name.append(prefix, root_.size()).append(entry.name);
+    } else {
+      info.Name = prefix + entry.name;
+      if (!fullPath_) {
+        const size_t at = info.Name.find(root_);
+        if (at != std::string::npos) info.Name.erase(at, root_.size());
+      }
     }
     info.Size = size;
     info.Attribs = static_cast<int32_t>(entry.attribs);

@@ -16,7 +16,7 @@ void FoldedNameSet::Reserve(size_t names, size_t bytes) {
     for (size_t i = 0; i < entries_.size(); ++i) {
       size_t at = entries_[i].hash & (slots_.size() - 1);
       while (slots_[at] != kEmpty) at = (at + 1) & (slots_.size() - 1);
-      slots_[at] = static_cast<uint32_t>(i + 1);
+      slots_[at] = SlotValue(entries_[i].hash, i);
     }
   }
 }
@@ -24,13 +24,17 @@ void FoldedNameSet::Reserve(size_t names, size_t bytes) {
 size_t FoldedNameSet::SlotOf(uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   size_t at = hash & mask;
+  const uint64_t tag = SlotValue(hash, 0) & ~kIndexBits;
   while (true) {
-    const uint32_t held = slots_[at];
+    const uint64_t held = slots_[at];
     if (held == kEmpty) return at;
-    const Entry& entry = entries_[held - 1];
-    if (entry.hash == hash && entry.length == scratch_.size() &&
-        names_.compare(entry.offset, entry.length, scratch_) == 0) {
-      return at;
+    // The hash's high bits in the slot spare a look at the entry for most other names.
+    if ((held & ~kIndexBits) == tag) {
+      const Entry& entry = entries_[(held & kIndexBits) - 1];
+      if (entry.hash == hash && entry.length == scratch_.size() &&
+          names_.compare(entry.offset, entry.length, scratch_) == 0) {
+        return at;
+      }
     }
     at = (at + 1) & mask;
   }
@@ -45,9 +49,9 @@ bool FoldedNameSet::Insert(std::string_view name) {
   const uint64_t hash = std::hash<std::string_view>()(scratch_);
   const size_t at = SlotOf(hash);
   if (slots_[at] != kEmpty) return false;
+  slots_[at] = SlotValue(hash, entries_.size());
   entries_.push_back({hash, names_.size(), scratch_.size()});
   names_ += scratch_;
-  slots_[at] = static_cast<uint32_t>(entries_.size());
   return true;
 }
 

@@ -25,7 +25,13 @@ class FoldedNameSet {
     size_t offset = 0;  // in names_
     size_t length = 0;
   };
-  static constexpr uint32_t kEmpty = 0;  // slots hold an entry's index + 1
+  // A slot holds the entry's index + 1 in its low bits and the high bits of its hash
+  // above them; 0 is empty.
+  static constexpr uint64_t kEmpty = 0;
+  static constexpr uint64_t kIndexBits = 0xFFFFFFFFull;
+  static uint64_t SlotValue(uint64_t hash, size_t index) {
+    return (hash & ~kIndexBits) | (static_cast<uint64_t>(index) + 1);
+  }
 
   // The slot that holds the folded name in scratch_, or the empty slot where it would go.
   size_t SlotOf(uint64_t hash) const;
@@ -33,6 +39,6 @@ class FoldedNameSet {
 
   std::string names_;            // the folded names, back to back
   std::vector<Entry> entries_;   // in the order added
-  std::vector<uint32_t> slots_;  // a power of two in size, at most half full
+  std::vector<uint64_t> slots_;  // a power of two in size, at most half full
   std::string scratch_;          // the name being looked up, folded
 };
