@@ -500,6 +500,15 @@ INSTANTIATE_TEST_SUITE_P(
                    command.Finish();
                  },
                  false},
+        // The same without a conflict, so without a question: nothing is stored between
+        // the mods, and each writes the journal over the one before it, in place.
+        Scenario{"activate several without a question", [](const fs::path&, TModsHandler&) {},
+                 [](TModsHandler& h) {
+                   OperationScope command(h);
+                   for (const char* name : {"A", "U", "R"}) h.ModInstall(name);
+                   command.Finish();
+                 },
+                 false},
         Scenario{"group unload",
                  [](const fs::path& game, TModsHandler& h) {
                    ChangeU(game, h);
