@@ -28,6 +28,6 @@ void StampActivatedMod(TModsHandler& handler, ModsRec& mod);
 
 // Stores the stamps that wait in the settings file, durably, then removes the journal
 // kept for them; between two operations only (an activation's journal would go with it).
-// Throws EFileError when the settings file cannot be written; the stamps
-// then still wait and the journal stays.
+// Throws EFileError when the settings file cannot be written; the stamps then still wait
+// and the journal stays.
 void StoreWaitingStamps(TModsHandler& handler);

@@ -9,15 +9,6 @@ namespace {
 // Tagged lines name folders and backups, never a file of the mod.
 bool IsFileLine(const std::string& line) { return line.find('|') == std::string::npos; }
 
-// The path folded, in one buffer (of this thread's) for every lookup: an index answers
-// tens of thousands of them in one activation.
-const std::string& Folded(const std::string& path) {
-  thread_local std::string folded;
-  folded.clear();
-  AppendFolded(folded, path);
-  return folded;
-}
-
 }  // namespace
 
 ConflictIndex::ConflictIndex(const ModsArr& mods) {
@@ -27,7 +18,7 @@ ConflictIndex::ConflictIndex(const ModsArr& mods) {
   for (size_t k = 0; k < mods.size(); ++k) {
     for (const std::string& line : mods[k].InstLog) {
       if (!IsFileLine(line)) continue;
-      std::vector<int32_t>& owners = byPath_[Folded(line)];
+      std::vector<int32_t>& owners = byPath_[FoldCaseScratch(line)];
       if (owners.empty() || owners.back() != static_cast<int32_t>(k)) {
         owners.push_back(static_cast<int32_t>(k));
       }
@@ -36,14 +27,14 @@ ConflictIndex::ConflictIndex(const ModsArr& mods) {
 }
 
 const std::vector<int32_t>* ConflictIndex::Find(const std::string& path) const {
-  const auto it = byPath_.find(Folded(path));
+  const auto it = byPath_.find(FoldCaseScratch(path));
   return it == byPath_.end() ? nullptr : &it->second;
 }
 
 void ConflictIndex::Add(int32_t k, const TStringList& lines) {
   for (const std::string& line : lines) {
     if (!IsFileLine(line)) continue;
-    std::vector<int32_t>& owners = byPath_[Folded(line)];
+    std::vector<int32_t>& owners = byPath_[FoldCaseScratch(line)];
     const auto at = std::lower_bound(owners.begin(), owners.end(), k);
     if (at == owners.end() || *at != k) owners.insert(at, k);
   }
@@ -52,7 +43,7 @@ void ConflictIndex::Add(int32_t k, const TStringList& lines) {
 void ConflictIndex::Remove(int32_t k, const TStringList& lines) {
   for (const std::string& line : lines) {
     if (!IsFileLine(line)) continue;
-    const auto it = byPath_.find(Folded(line));
+    const auto it = byPath_.find(FoldCaseScratch(line));
     if (it == byPath_.end()) continue;
     std::vector<int32_t>& owners = it->second;
     const auto at = std::lower_bound(owners.begin(), owners.end(), k);

@@ -5,11 +5,7 @@
 #include "support/paths.h"
 
 const std::string* NameCache::Folder::Find(std::string_view name) const {
-  // Folded in one buffer (of this thread's): a name is looked up for every file.
-  thread_local std::string folded;
-  folded.clear();
-  AppendFolded(folded, name);
-  const auto it = names.find(folded);
+  const auto it = names.find(FoldCaseScratch(name));
   return it == names.end() ? nullptr : &it->second;
 }
 
@@ -80,7 +76,7 @@ bool NameCache::RemoveName(const std::string& folder, Folder& index, const std::
     Drop(folder);
     return false;
   }
-  const auto it = index.names.find(FoldCase(name));
+  const auto it = index.names.find(FoldCaseScratch(name));
   if (it != index.names.end() && it->second == name) {
     index.names.erase(it);
     --names_;

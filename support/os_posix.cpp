@@ -1286,17 +1286,8 @@ OsError PosixOs::OverwriteFileAt(const std::string& path, int64_t offset,
   const int fd = ::open(ResolveName(path).c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return Errno();
   OsError error;
-  size_t done = 0;
-  while (done < data.size() && error.ok()) {
-    const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
-                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? Errno() : OsError{EIO};
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) error = Errno();
+  if (error.ok()) error = WriteAll(fd, data.data(), data.size());
   // The size is part of what fdatasync makes durable; the last-write time is not needed.
   if (error.ok() && ::fdatasync(fd) != 0) error = Errno();
   if (::close(fd) != 0 && error.ok()) error = Errno();

@@ -173,6 +173,13 @@ std::string FoldCase(std::string_view text) {
   return out;
 }
 
+const std::string& FoldCaseScratch(std::string_view text) {
+  thread_local std::string folded;
+  folded.clear();
+  AppendFolded(folded, text);
+  return folded;
+}
+
 bool MatchesMask(std::string_view name, std::string_view mask) {
   // "*" matches every name, and so does "*.*", with or without a dot, as a Windows listing
   // does.

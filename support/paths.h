@@ -38,6 +38,9 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 std::string FoldCase(std::string_view text);
 // FoldCase(text) appended to out, for callers that fold many names into one buffer.
 void AppendFolded(std::string& out, std::string_view text);
+// FoldCase(text) in a buffer of this thread's, good until the next call on the thread: for
+// the lookups made for every file, which would otherwise make a string each.
+const std::string& FoldCaseScratch(std::string_view text);
 
 // A wildcard mask ("*.bak", "?") matched without regard to case, as Windows does.
 bool MatchesMask(std::string_view name, std::string_view mask);

@@ -477,6 +477,15 @@ void ChangeU(const fs::path& game, TModsHandler& h) {
   fs::remove(game / "data/u/u2.txt");
 }
 
+// The mods activated one after another in one command, as korvane-cli activate A B C does.
+std::function<void(TModsHandler&)> ActivateInOneCommand(std::vector<const char*> names) {
+  return [names](TModsHandler& h) {
+    OperationScope command(h);
+    for (const char* name : names) h.ModInstall(name);
+    command.Finish();
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, CrashRecovery,
     ::testing::Values(
@@ -494,21 +503,11 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"group load", ChangeU, [](TModsHandler& h) { h.GroupLoad("G", true); }, false},
         // One command: the stamps of the first mods wait for its end in the journal.
         Scenario{"activate several in one command", [](const fs::path&, TModsHandler&) {},
-                 [](TModsHandler& h) {
-                   OperationScope command(h);
-                   for (const char* name : {"A", "B", "U"}) h.ModInstall(name);
-                   command.Finish();
-                 },
-                 false},
+                 ActivateInOneCommand({"A", "B", "U"}), false},
         // The same without a conflict, so without a question: nothing is stored between
         // the mods, and each writes the journal over the one before it, in place.
         Scenario{"activate several without a question", [](const fs::path&, TModsHandler&) {},
-                 [](TModsHandler& h) {
-                   OperationScope command(h);
-                   for (const char* name : {"A", "U", "R"}) h.ModInstall(name);
-                   command.Finish();
-                 },
-                 false},
+                 ActivateInOneCommand({"A", "U", "R"}), false},
         Scenario{"group unload",
                  [](const fs::path& game, TModsHandler& h) {
                    ChangeU(game, h);
