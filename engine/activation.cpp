@@ -108,7 +108,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       SendLog("Skipped, a name holds \"|\": " + source + entry.Name);
       continue;
     }
-    if (links.Crosses(ActivePath, entry.Name + (dir ? std::string(1, PathDelim) : ""))) {
+    if (dir ? links.Crosses(ActivePath, entry.Name + PathDelim)
+            : links.Crosses(ActivePath, entry.Name)) {
       SendLog("Skipped, a game folder on its way is a link: " + ActivePath + entry.Name);
       continue;
     }
@@ -162,6 +163,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   std::string lastFolder;
   bool lastFolderNew = false;
   bool folderKnown = false;
+  std::string gamePath;  // reused for each file: no allocation per file
   for (const TExtFileInfo& file : SourceFiles) {
     const std::string& rel = file.Name;
     const bool regular = (file.Attribs & (FileAttr::Device | FileAttr::ReparsePoint)) == 0;
@@ -182,7 +184,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
         continue;
       }
     }
-    std::string from = source + rel;
+    // The mod's file by its whole path, made only where it is needed.
+    const auto fromPath = [&] { return source + rel; };
+    std::string from;
     bool viaLink = false;
     FileStat facts;
     facts.size = file.Size;
@@ -193,6 +197,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       // A link is placed as the file it points to, when that file is the mod's own.
       std::string real;
       std::string root;
+      from = fromPath();
       const bool inside = Os().RealPath(from, real).ok() && Os().RealPath(source, root).ok() &&
                           real.compare(0, root.size() + 1, root + PathDelim) == 0 &&
                           Os().Stat(real, facts).ok() && facts.isRegular();
@@ -203,11 +208,11 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       from = real;
       viaLink = true;
     } else if (!regular) {
-      SendLog("Skipped, not a regular file: " + from);
+      SendLog("Skipped, not a regular file: " + fromPath());
       continue;
     }
     if (!placed.Insert(rel)) {
-      SendLog("Skipped, same name as another file: " + from);
+      SendLog("Skipped, same name as another file: " + fromPath());
       continue;
     }
     // Kept only where it is not the mod's file of the same name: a large mod's steps
@@ -221,7 +226,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       folderKnown = true;
     }
     FileStat game;
-    if (!lastFolderNew && Os().StatFacts(ActivePath + rel, game).ok()) {
+    if (!lastFolderNew && Os().StatFacts(gamePath.assign(ActivePath).append(rel), game).ok()) {
       if (game.isDir()) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", ActivePath + rel,
                                        "A folder of that name is in the way."));
@@ -262,11 +267,14 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     const std::string what = "Activating " + fn;
     const int64_t total = static_cast<int64_t>(steps.size());
     int64_t done = 0;
-    for (const Step& step : steps) {
+    // Built in place for each file: no allocation per file for its paths.
+    std::string game;
+    std::string from;
+    for (Step& step : steps) {
       // A cancelled activation is undone as a failed one is.
       CheckCancel();
       ReportProgress(what, done++, total);
-      const std::string game = ActivePath + step.rel;
+      game.assign(ActivePath).append(step.rel);
       switch (step.kind) {
         case Step::Remove:
           MoveToBackup(game, step.backup);
@@ -277,9 +285,14 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
           break;
         case Step::Place: {
           if (!step.backup.empty()) MoveToBackup(game, step.backup);
-          mod.InstLog.push_back(step.rel);
+          if (step.source.empty()) {
+            from.assign(source).append(step.rel);
+          } else {
+            from.assign(step.source);
+          }
+          // The steps are not read again: the log takes the path itself.
+          mod.InstLog.push_back(std::move(step.rel));
           bool placedIt = false;
-          const std::string from = step.source.empty() ? source + step.rel : step.source;
           if (link) placedIt = LogLinkFile(from, game);
           if (!placedIt) placedIt = LogCopyFile(from, game, false);
           if (!placedIt) {

@@ -58,12 +58,20 @@ constexpr size_t kMaxLineBytes = size_t{128} << 10;
 // to the folder it is joined to; a line break would split a path in two.
 void CheckLines(const TStringList& lines, const std::string& fileName, const char* pattern) {
   for (const std::string& line : lines) {
+    // One pass over the bytes: a log holds a line per file, and most hold none of these.
+    bool nul = false;
+    bool lineBreak = false;
+    for (const char c : line) {
+      if (static_cast<unsigned char>(c) > '\r') continue;
+      nul |= c == '\0';
+      lineBreak |= c == '\r' || c == '\n';
+    }
     const char* fault = nullptr;
-    if (line.find('\0') != std::string::npos) {
+    if (nul) {
       fault = "it holds NUL bytes";
     } else if (line.size() > kMaxLineBytes) {
       fault = "a line is longer than 128 KiB";
-    } else if (line.find_first_of("\r\n") != std::string::npos) {
+    } else if (lineBreak) {
       fault = "a line holds a line break";  // never from the reader: it splits there
     }
     if (fault != nullptr) throw EFileError(FormatMessage(pattern, fileName, fault));

@@ -2,6 +2,8 @@
 #include "engine/log_ops.h"
 
 #include <cerrno>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "engine/mods_handler.h"
@@ -31,10 +33,24 @@ bool LogLostError(const std::string& line) {
 
 namespace {
 
+// A log line of parts, made with one allocation: there is one for every file.
+std::string Line(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string line;
+  line.reserve(size);
+  for (const std::string_view part : parts) line += part;
+  return line;
+}
+
 // A step that did not happen is never logged as done: the line says FAIL and why.
 void LogStep(bool done, const std::string& line, const OsError& error, OsError* why) {
   if (why != nullptr) *why = error;
-  SendLog(done ? line : "FAIL " + line + " (" + error.Message() + ")");
+  if (done) {
+    SendLog(line);
+  } else {
+    SendLog("FAIL " + line + " (" + error.Message() + ")");
+  }
 }
 
 }  // namespace
@@ -45,26 +61,26 @@ bool LogCopyFile(const std::string& src, const std::string& dst, bool overwrite)
   // Refused without an error: the target is there (or is the source), or no source. A
   // copy that was made needs no second look.
   const OsError refused{copied ? 0 : PathExists(dst) ? EEXIST : ENOENT};
-  LogStep(copied, "File Copy: " + src + " > " + dst, refused, nullptr);
+  LogStep(copied, Line({"File Copy: ", src, " > ", dst}), refused, nullptr);
   return copied;
 }
 
 void LogDeleteFile(const std::string& path, OsError* why) {
   OsError error;
-  LogStep(DeleteIfExists(path, &error), "File Delete: " + path, error, why);
+  LogStep(DeleteIfExists(path, &error), Line({"File Delete: ", path}), error, why);
 }
 
 bool LogLinkFile(const std::string& existing, const std::string& newName, OsError* why) {
   OsError error;
   const bool linked = MakeHardLink(newName, existing, &error);
-  LogStep(linked, "File Link: " + existing + " < " + newName, error, why);
+  LogStep(linked, Line({"File Link: ", existing, " < ", newName}), error, why);
   return linked;
 }
 
 bool LogMoveFile(const std::string& src, const std::string& dst, bool overwrite, OsError* why) {
   OsError error;
   const bool moved = MoveFileAny(src, dst, overwrite, &error);
-  LogStep(moved, "File Move: " + src + " > " + dst, error, why);
+  LogStep(moved, Line({"File Move: ", src, " > ", dst}), error, why);
   return moved;
 }
 

@@ -58,16 +58,18 @@ std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const M
   std::unordered_set<std::string> backed;
   // Most files of a mod have no backup, and most of its folders none either.
   std::unordered_map<std::string, bool> backupFolders;
+  std::string folder;
   const auto mayHaveBackup = [&](const std::string& backup) {
-    const std::string folder = ExtractFilePath(backup);
+    folder.assign(backup, 0, backup.rfind(PathDelim) + 1);
     const auto known = backupFolders.find(folder);
     if (known != backupFolders.end()) return known->second;
     return backupFolders[folder] = DirectoryExists(folder);
   };
   std::string path;
+  std::string backup;  // reused for each line: no allocation per file
   for (const std::string& line : mod.InstLog) {
     if (gate.Kind(line, path) != LogLineKind::Plain) continue;
-    const std::string backup = handler.BackupPath + path + suffix;
+    backup.assign(handler.BackupPath).append(path).append(suffix);
     if (mayHaveBackup(backup) && FileExists(backup)) backed.insert(FoldCase(path));
   }
   return backed;
@@ -83,9 +85,13 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
   const std::string what = "Deactivating " + mod.Name;
   const int64_t total = static_cast<int64_t>(mod.InstLog.size());
   int64_t done = 0;
+  // Reused for each line: a mod has a line per file.
+  std::string path;
+  std::string folded;
+  std::string game;
+  std::string modFile;
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
-    std::string path;
     ReportProgress(what, done++, total);
     switch (gate.Kind(line, path)) {
       case LogLineKind::RemFile: {
@@ -96,10 +102,11 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         return false;
       }
       case LogLineKind::Plain: {
-        const std::string folded = FoldCase(path);
+        folded.clear();
+        AppendFolded(folded, path);
         if (settled.count(folded) != 0) return false;
-        const std::string game = handler.ActivePath + path;
-        const std::string backup = handler.BackupPath + path + suffix;
+        game.assign(handler.ActivePath).append(path);
+        const auto backup = [&] { return handler.BackupPath + path + suffix; };
         const bool hadBackup = backed.count(folded) != 0;
         const std::string restoreTo =
             hadBackup ? RestoreTargetFor(handler.ActivePath, handler.BackupPath, path, suffix)
@@ -113,10 +120,11 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         // A conflict marker was recorded but never placed: the game file of that name,
         // if any, is not the mod's.
         FileStat facts;
-        if (!IsConflictMarkerFile(sourcePath + path) && Os().StatFacts(game, facts).ok()) {
-          if (!IsPlacedFile(facts, game, sourcePath + path)) {
+        modFile.assign(sourcePath).append(path);
+        if (!IsConflictMarkerFile(modFile) && Os().StatFacts(game, facts).ok()) {
+          if (!IsPlacedFile(facts, game, modFile)) {
             SendLog("Left in place, not the file the mod placed: " + game);
-            if (!restoreTo.empty()) SendLog("Backup left in place: " + backup);
+            if (!restoreTo.empty()) SendLog("Backup left in place: " + backup());
             settled.insert(folded);
             return false;
           }
@@ -128,7 +136,7 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
           }
         }
         if (!restoreTo.empty()) {
-          RestoreBackup(backup, restoreTo);
+          RestoreBackup(backup(), restoreTo);
           settled.insert(folded);
         }
         return false;
@@ -139,7 +147,6 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
   });
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
-    std::string path;
     switch (gate.Kind(line, path)) {
       case LogLineKind::OldFldr:
         return false;

@@ -1,5 +1,7 @@
 #include "engine/ownership.h"
 
+#include <algorithm>
+
 #include "support/paths.h"
 
 JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile) {
@@ -31,11 +33,12 @@ bool IsPlacedFile(const std::string& game, const std::string& modFile) {
 bool IsPlacedFile(const FileStat& g, const std::string& game, const std::string& modFile) {
   FileStat m;
   if (!g.isRegular() || !Os().StatFacts(modFile, m).ok()) return false;
-  std::string modPath = modFile;
   // A link inside the mod was placed as the file it points to.
-  if (m.isLink() && (!Os().RealPath(modFile, modPath).ok() || !Os().Stat(modPath, m).ok())) {
+  std::string target;
+  if (m.isLink() && (!Os().RealPath(modFile, target).ok() || !Os().Stat(target, m).ok())) {
     return false;
   }
+  const std::string& modPath = target.empty() ? modFile : target;
   if (!m.isRegular()) return false;
   if (SameFacts(g, PlacedFacts(std::string(), m))) return true;
   // A copy whose time was changed since (a tool touched it) is still the mod's when it
@@ -66,24 +69,40 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
 }
 
 bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
-  const size_t last = rel.rfind(PathDelim);
-  if (last == std::string::npos) return false;
   // Paths come folder by folder: the folders of the last clear one under this root are not
   // looked up again.
   Clear* clear = nullptr;
   for (Clear& known : clear_) {
     if (known.root == root) clear = &known;
   }
-  if (clear != nullptr && last == clear->rel.size() && rel.compare(0, last, clear->rel) == 0) {
-    return false;
+  if (clear != nullptr) {
+    // In the same folder: the name that follows holds no delimiter.
+    const size_t folder = clear->rel.size();
+    if (rel.size() > folder && rel[folder] == PathDelim &&
+        rel.compare(0, folder, clear->rel) == 0 &&
+        rel.find(PathDelim, folder + 1) == std::string::npos) {
+      return false;
+    }
+  }
+  const size_t last = rel.rfind(PathDelim);
+  if (last == std::string::npos) return false;
+  // The folders this path shares with the last clear one are clear as well.
+  size_t common = 0;
+  if (clear != nullptr) {
+    const size_t most = std::min(rel.size(), clear->rel.size());
+    while (common < most && rel[common] == clear->rel[common]) ++common;
   }
   for (size_t at = rel.find(PathDelim); at != std::string::npos; at = rel.find(PathDelim, at + 1)) {
-    const std::string folder = root + rel.substr(0, at);
-    auto known = folders_.find(folder);
+    if (clear != nullptr && at <= common &&
+        (at == clear->rel.size() || clear->rel[at] == PathDelim)) {
+      continue;
+    }
+    folder_.assign(root).append(rel, 0, at);
+    auto known = folders_.find(folder_);
     if (known == folders_.end()) {
       uint32_t kind = 0;
-      const bool link = Os().Probe(folder, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
-      known = folders_.emplace(folder, link).first;
+      const bool link = Os().Probe(folder_, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
+      known = folders_.emplace(folder_, link).first;
     }
     if (known->second) return true;
   }

@@ -45,4 +45,5 @@ class LinkGuard {
     std::string rel;
   };
   std::vector<Clear> clear_;
+  std::string folder_;  // Crosses' buffer
 };

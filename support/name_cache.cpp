@@ -12,7 +12,7 @@ const std::string* NameCache::Folder::Find(std::string_view name) const {
 NameCache::NameCache(size_t maxNames, size_t maxFolders)
     : maxNames_(maxNames), maxFolders_(maxFolders == 0 ? 1 : maxFolders) {}
 
-NameCache::Folder* NameCache::Get(const std::string& folder) {
+NameCache::Folder* NameCache::Get(std::string_view folder) {
   // The last folder asked for is the most recently used already.
   if (last_ != nullptr && last_->first == folder) return &last_->second.index;
   const auto it = folders_.find(folder);
@@ -24,6 +24,7 @@ NameCache::Folder* NameCache::Get(const std::string& folder) {
 
 NameCache::Folder& NameCache::Put(const std::string& folder, Folder index) {
   Drop(folder);
+  ++version_;
   names_ += index.names.size();
   uses_.push_front(folder);
   const auto it = folders_.try_emplace(folder).first;
@@ -35,9 +36,10 @@ NameCache::Folder& NameCache::Put(const std::string& folder, Folder index) {
   return entry.index;
 }
 
-void NameCache::Drop(const std::string& folder) {
+void NameCache::Drop(std::string_view folder) {
   const auto it = folders_.find(folder);
   if (it == folders_.end()) return;
+  ++version_;
   names_ -= it->second.index.names.size();
   uses_.erase(it->second.use);
   if (&*it == last_) last_ = nullptr;
@@ -45,6 +47,7 @@ void NameCache::Drop(const std::string& folder) {
 }
 
 void NameCache::Clear() {
+  ++version_;
   folders_.clear();
   last_ = nullptr;
   uses_.clear();
@@ -62,7 +65,7 @@ void NameCache::Trim(const std::string& keep) {
   }
 }
 
-void NameCache::AddName(Folder& index, const std::string& name) {
+void NameCache::AddName(Folder& index, std::string_view name) {
   const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
   if (inserted) {
     ++names_;
@@ -71,7 +74,7 @@ void NameCache::AddName(Folder& index, const std::string& name) {
   }
 }
 
-bool NameCache::RemoveName(const std::string& folder, Folder& index, const std::string& name) {
+bool NameCache::RemoveName(std::string_view folder, Folder& index, std::string_view name) {
   if (index.ambiguous) {
     Drop(folder);
     return false;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -42,19 +43,22 @@ class NameCache {
   NameCache& operator=(const NameCache&) = delete;
 
   // The index of folder, or nullptr; a hit counts as a use.
-  Folder* Get(const std::string& folder);
+  Folder* Get(std::string_view folder);
   // Stores the index of folder, replacing any, and returns it.
   Folder& Put(const std::string& folder, Folder index);
-  void Drop(const std::string& folder);
+  void Drop(std::string_view folder);
   void Clear();
 
   // A name added to or removed from a cached folder, as the layer made the change. A
   // removal from an ambiguous folder cannot tell which twin went: the folder is dropped
   // and false returned (index is then gone).
-  void AddName(Folder& index, const std::string& name);
-  bool RemoveName(const std::string& folder, Folder& index, const std::string& name);
+  void AddName(Folder& index, std::string_view name);
+  bool RemoveName(std::string_view folder, Folder& index, std::string_view name);
 
   size_t FolderCount() const { return folders_.size(); }
+  // Moves whenever a folder's index is stored, dropped or evicted: a pointer to an index
+  // taken at one version is still valid at the same version.
+  uint64_t Version() const { return version_; }
   size_t NameCount() const { return names_; }
 
   // Folder paths as given -> as stored, for folders found in another spelling.
@@ -68,11 +72,17 @@ class NameCache {
     std::list<std::string>::iterator use;  // its place in uses_
   };
   void Trim(const std::string& keep);
-  using Folders = std::unordered_map<std::string, Entry>;
+  // Looked up by view as well: a folder is most often a part of a longer path.
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+  using Folders = std::unordered_map<std::string, Entry, PathHash, std::equal_to<>>;
 
   size_t maxNames_;
   size_t maxFolders_;
   size_t names_ = 0;
+  uint64_t version_ = 0;
   Folders folders_;
   // The folder last asked for: the files of one folder ask for it again and again.
   // (Elements stay where they are when the table grows; iterators need not.)

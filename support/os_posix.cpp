@@ -75,10 +75,34 @@ bool SplitParent(const std::string& path, std::string& parent, std::string& name
   return trailing;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+// SplitParent as views of path, which must outlive them.
+bool SplitParentView(const std::string& path, std::string_view& parent, std::string_view& name) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const bool trailing = end < path.size();
+  const size_t pos = path.rfind('/', end - 1);
+  const std::string_view whole(path);
+  if (end == 0 || pos == std::string::npos) {
+    parent = ".";
+    name = whole.substr(0, end);
+  } else if (pos == 0) {
+    parent = "/";
+    name = whole.substr(1, end - 1);
+  } else {
+    parent = whole.substr(0, pos);
+    name = whole.substr(pos + 1, end - pos - 1);
+  }
+  return trailing;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  if (folder.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 OsError Errno() { return OsError{errno != 0 ? errno : EIO}; }
@@ -212,6 +236,7 @@ class PosixOs final : public OsLayer {
   // cached index follows without re-reading the folder.
   class FolderChange {
    public:
+    // entryPath stays as it is while the change lives: folder_ and name_ are views of it.
     FolderChange(PosixOs& os, const std::string& entryPath);
     void Added();
     void Removed();
@@ -219,15 +244,15 @@ class PosixOs final : public OsLayer {
    private:
     void Restamp();
     PosixOs& os_;
-    std::string folder_;
-    std::string name_;
+    std::string_view folder_;
+    std::string_view name_;
     FolderIndex* index_ = nullptr;  // null when not cached or stale
   };
 
   // The cached index of folder when it still describes the folder, else null (and
   // dropped). A change of this layer's own may build on an index read just after a
   // change (racy); a lookup may not.
-  FolderIndex* ValidIndex(const std::string& folder, bool acceptRacy);
+  FolderIndex* ValidIndex(std::string_view folder, bool acceptRacy);
   void NoteFolderStat(const std::string& folder, const struct stat& st);
   FolderIndex* Index(const std::string& folder);
   std::string ResolveName(const std::string& path);
@@ -245,7 +270,7 @@ class PosixOs final : public OsLayer {
   }
   // The index of a folder that was checked against the disk in this call (or hold), with
   // no syscall; nullptr when there is none.
-  FolderIndex* CheckedIndex(const std::string& folder);
+  FolderIndex* CheckedIndex(std::string_view folder);
   // Whether path is known, from the folders checked in this hold, to be absent in every
   // spelling: some folder on its way lacks the next component. No syscall is made.
   bool HeldAbsent(const std::string& path);
@@ -275,17 +300,38 @@ class PosixOs final : public OsLayer {
   int holds_ = 0;
   std::vector<std::string> heldChanges_;  // folders changed while held, to restamp
   std::string heldFolder_;                // HeldAbsent's buffer
+  // Moves whenever an index of cache_ may have become checked or unchecked (with the
+  // cache's own version and call_, it tells when a remembered walk still holds).
+  uint64_t checks_ = 0;
+  // HeldAbsent's walks up from the two folders it was last asked about: the nearest
+  // folder above (or the folder itself) with a checked index, and
+  // where the name to look up in it lies in the path. The files of a folder, and the mod
+  // folder beside the game folder, ask about the same folders file after file.
+  struct HeldWalk {
+    std::string folder;
+    uint64_t call = 0;
+    uint64_t version = 0;
+    uint64_t checks = 0;
+    const FolderIndex* index = nullptr;  // null: no folder on the way has one
+    size_t nameBegin = 0;
+    size_t nameEnd = 0;
+    bool valid = false;
+  };
+  HeldWalk heldWalks_[2];
+  int newestWalk_ = 0;
+  const HeldWalk& WalkUp(const std::string& path, size_t slash);
   // While names are held: the folders open for the *at calls (path -> descriptor), and
   // those that would not open.
   std::map<std::string, int, std::less<>> folderFds_;
   std::unordered_set<std::string> unopenable_;
-  // The two folders of folderFds_ asked for last, most recent first: a copy or a link
+  // The two folders of folderFds_ asked for last: a copy or a link
   // goes from one folder to another, file after file. Emptied with folderFds_.
   struct RecentFolder {
     std::string folder;
     int fd = -1;
   };
   RecentFolder recent_[2];
+  int newest_ = 0;  // which of recent_ was asked for last (no strings move on a hit)
   void ForgetRecent() { recent_[0].fd = recent_[1].fd = -1; }
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
@@ -304,44 +350,88 @@ bool SameFolder(const struct stat& st, const FolderStamp& stamp) {
 
 }  // namespace
 
-PosixOs::FolderIndex* PosixOs::ValidIndex(const std::string& folder, bool acceptRacy) {
+PosixOs::FolderIndex* PosixOs::ValidIndex(std::string_view folder, bool acceptRacy) {
   FolderIndex* index = cache_.Get(folder);
   if (index == nullptr) return nullptr;
   if (index->checkedIn == call_ && (acceptRacy || !index->racy)) return index;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0 || !SameFolder(st, index->stamp) ||
+  if (::stat(std::string(folder).c_str(), &st) != 0 || !SameFolder(st, index->stamp) ||
       (index->racy && !acceptRacy)) {
     cache_.Drop(folder);
     return nullptr;
   }
   index->checkedIn = call_;
+  ++checks_;
   return index;
 }
 
-PosixOs::FolderIndex* PosixOs::CheckedIndex(const std::string& folder) {
+PosixOs::FolderIndex* PosixOs::CheckedIndex(std::string_view folder) {
   FolderIndex* index = cache_.Get(folder);
   return index != nullptr && index->checkedIn == call_ && !index->racy ? index : nullptr;
 }
 
 bool PosixOs::HeldAbsent(const std::string& path) {
   if (holds_ == 0) return false;
-  // Up the path, a folder at a time, in one buffer: this runs for every file looked at.
-  std::string& folder = heldFolder_;
   size_t end = path.size();
-  while (true) {
-    while (end > 1 && path[end - 1] == '/') --end;
-    const size_t slash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
-    if (slash == std::string::npos || slash == 0) return false;  // the folder is "." or "/"
-    const std::string_view name(path.data() + slash + 1, end - slash - 1);
-    if (name.empty() || name == "." || name == "..") return false;
-    folder.assign(path, 0, slash);
-    if (folder == "." || folder == "/") return false;
-    // The nearest folder with a checked index decides: it lacks the name (in every
-    // spelling), or the entry may exist and the disk is asked.
-    if (const FolderIndex* index = CheckedIndex(folder)) {
-      return index->Find(name) == nullptr;
+  while (end > 1 && path[end - 1] == '/') --end;
+  const size_t slash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+  if (slash == std::string::npos || slash == 0) return false;  // the folder is "." or "/"
+  const std::string_view name(path.data() + slash + 1, end - slash - 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  const HeldWalk& walk = WalkUp(path, slash);
+  if (walk.index == nullptr) return false;
+  // The nearest folder with a checked index decides: it lacks the name (in every
+  // spelling), or the entry may exist and the disk is asked.
+  if (walk.nameBegin == 0) return walk.index->Find(name) == nullptr;
+  return walk.index->Find(std::string_view(path.data() + walk.nameBegin,
+                                           walk.nameEnd - walk.nameBegin)) == nullptr;
+}
+
+// The walk up from the folder path[0, slash), remembered while nothing it depends on moved.
+const PosixOs::HeldWalk& PosixOs::WalkUp(const std::string& path, size_t slash) {
+  const std::string_view start(path.data(), slash);
+  const auto current = [&](const HeldWalk& walk) {
+    return walk.valid && walk.call == call_ && walk.version == cache_.Version() &&
+           walk.checks == checks_ && walk.folder == start;
+  };
+  for (const int i : {newestWalk_, 1 - newestWalk_}) {
+    if (current(heldWalks_[i])) {
+      newestWalk_ = i;
+      return heldWalks_[i];
     }
-    end = slash;
+  }
+  newestWalk_ = 1 - newestWalk_;  // the older one makes room
+  HeldWalk& walk = heldWalks_[newestWalk_];
+  walk.folder.assign(start);
+  walk.call = call_;
+  walk.version = cache_.Version();
+  walk.checks = checks_;
+  walk.index = nullptr;
+  walk.valid = true;
+  // Up the path, a folder at a time, in one buffer. The first folder's name is the
+  // caller's (nameBegin 0); above it, the component below the folder.
+  std::string& folder = heldFolder_;
+  size_t end = slash;
+  size_t nameBegin = 0;
+  size_t nameEnd = 0;
+  size_t at = slash;
+  while (true) {
+    folder.assign(path, 0, at);
+    if (folder == "." || folder == "/") return walk;
+    if (const FolderIndex* index = CheckedIndex(folder)) {
+      walk.index = index;
+      walk.nameBegin = nameBegin;
+      walk.nameEnd = nameEnd;
+      return walk;
+    }
+    end = at;
+    while (end > 1 && path[end - 1] == '/') --end;
+    at = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    if (at == std::string::npos || at == 0) return walk;
+    nameBegin = at + 1;
+    nameEnd = end;
+    const std::string_view name(path.data() + nameBegin, nameEnd - nameBegin);
+    if (name.empty() || name == "." || name == "..") return walk;
   }
 }
 
@@ -357,6 +447,7 @@ void PosixOs::NoteFolderStat(const std::string& folder, const struct stat& st) {
     return;
   }
   index->checkedIn = call_;
+  ++checks_;
 }
 
 PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
@@ -383,20 +474,21 @@ PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
 }
 
 PosixOs::FolderChange::FolderChange(PosixOs& os, const std::string& entryPath) : os_(os) {
-  SplitParent(entryPath, folder_, name_);
+  SplitParentView(entryPath, folder_, name_);
   index_ = os_.ValidIndex(folder_, true);
 }
 
 void PosixOs::FolderChange::Restamp() {
+  if (index_->racy) ++os_.checks_;
   index_->racy = false;
   if (os_.holds_ > 0) {
     // While names are held the folder is stamped once, when the hold ends.
-    if (!index_->stampStale) os_.heldChanges_.push_back(folder_);
+    if (!index_->stampStale) os_.heldChanges_.emplace_back(folder_);
     index_->stampStale = true;
     return;
   }
   struct stat st {};
-  if (::stat(folder_.c_str(), &st) != 0) {
+  if (::stat(std::string(folder_).c_str(), &st) != 0) {
     os_.cache_.Drop(folder_);
     return;
   }
@@ -442,14 +534,12 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
   }
   const std::string_view folderView(path.data(), slash);
   at.name.assign(path, slash + 1);
-  if (recent_[0].fd >= 0 && recent_[0].folder == folderView) {
-    at.fd = recent_[0].fd;
-    return at;
-  }
-  if (recent_[1].fd >= 0 && recent_[1].folder == folderView) {
-    std::swap(recent_[0], recent_[1]);
-    at.fd = recent_[0].fd;
-    return at;
+  for (const int i : {newest_, 1 - newest_}) {
+    if (recent_[i].fd >= 0 && recent_[i].folder == folderView) {
+      newest_ = i;
+      at.fd = recent_[i].fd;
+      return at;
+    }
   }
   auto it = folderFds_.find(folderView);
   if (it == folderFds_.end()) {
@@ -481,9 +571,9 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
     }
     it = folderFds_.emplace(std::move(folder), fd).first;
   }
-  std::swap(recent_[0], recent_[1]);
-  recent_[0].folder.assign(folderView);
-  recent_[0].fd = it->second;
+  newest_ = 1 - newest_;  // the older one makes room
+  recent_[newest_].folder.assign(folderView);
+  recent_[newest_].fd = it->second;
   at.fd = it->second;
   return at;
 }
@@ -491,8 +581,8 @@ PosixOs::At PosixOs::OpenAt(const std::string& path, int keepFd) {
 void PosixOs::ForgetFolders(const std::string& path) {
   if (folderFds_.empty()) return;
   ForgetRecent();
-  std::string key = path;
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  std::string_view key = path;
+  while (key.size() > 1 && key.back() == '/') key.remove_suffix(1);
   for (auto it = folderFds_.lower_bound(key);
        it != folderFds_.end() && it->first.compare(0, key.size(), key) == 0;) {
     if (it->first.size() == key.size() || it->first[key.size()] == '/') {
@@ -552,17 +642,23 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
   struct stat& info = st != nullptr ? *st : local;
   error = ENOENT;
   if (path.empty()) return path;
-  std::string folder, name;
   // A folder checked in this hold answers from memory: the name is there (in some
-  // spelling) or it is not.
+  // spelling) or it is not. (Views into path: this runs for every file.)
   FolderIndex* held = nullptr;
-  if (holds_ > 0 && !SplitParent(path, folder, name) && !name.empty() && name != "." &&
-      name != ".." && folder != "." && folder != "/") {
-    held = CheckedIndex(folder);
+  std::string_view heldFolder, heldName;
+  if (holds_ > 0 && path.back() != '/') {
+    const size_t pos = path.rfind('/');
+    if (pos != std::string::npos && pos != 0) {
+      heldFolder = std::string_view(path).substr(0, pos);
+      heldName = std::string_view(path).substr(pos + 1);
+      if (heldName != "." && heldName != ".." && heldFolder != ".") {
+        held = CheckedIndex(heldFolder);
+      }
+    }
   }
   if (held != nullptr && st == nullptr) {
-    const std::string* stored = held->Find(name);
-    return stored != nullptr ? JoinPath(folder, *stored) : path;
+    const std::string* stored = held->Find(heldName);
+    return stored != nullptr ? JoinPath(heldFolder, *stored) : path;
   }
   if (LstatAt(path, info) == 0) {
     error = 0;
@@ -570,12 +666,13 @@ std::string PosixOs::ResolvePath(const std::string& path, struct stat* st, int& 
   }
   error = errno != 0 ? errno : ENOENT;
   if (held != nullptr) {
-    const std::string* stored = held->Find(name);
-    if (stored == nullptr || *stored == name) return path;
-    const std::string found = JoinPath(folder, *stored);
+    const std::string* stored = held->Find(heldName);
+    if (stored == nullptr || *stored == heldName) return path;
+    const std::string found = JoinPath(heldFolder, *stored);
     error = LstatAt(found, info) == 0 ? 0 : (errno ? errno : ENOENT);
     return found;
   }
+  std::string folder, name;
   const bool trailing = SplitParent(path, folder, name);
   if (name.empty() || name == "." || name == "..") return path;
   bool remembered = false;
@@ -682,17 +779,19 @@ OsError PosixOs::StatFacts(const std::string& path, FileStat& out) {
   if (HeldAbsent(path)) return OsError{ENOENT};
   struct stat st {};
   int error = 0;
-  const std::string resolved = ResolvePath(path, &st, error);
+  std::string resolved = ResolvePath(path, &st, error);
   if (error != 0) return OsError{error};
-  std::string parent, name;
-  SplitParent(resolved, parent, name);
   if (S_ISREG(st.st_mode)) {
-    out.name = name;  // the dot-name test looks at the name alone
+    std::string_view parent, name;
+    SplitParentView(resolved, parent, name);
+    out.name.assign(name);  // the dot-name test looks at the name alone
     FillFileStat(st, out);
   } else {
+    std::string parent, name;
+    SplitParent(resolved, parent, name);
     FillStat(resolved, name, st, out);
   }
-  out.name = resolved;
+  out.name = std::move(resolved);
   return {};
 }
 

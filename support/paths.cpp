@@ -136,9 +136,10 @@ void AppendFolded(std::string& out, std::string_view text) {
   const size_t start = out.size();
   out.append(text);
   unsigned char high = 0;
-  for (size_t i = start; i < out.size(); ++i) {
-    high |= static_cast<unsigned char>(out[i]);
-    out[i] = LowerAsciiChar(out[i]);
+  for (char *at = out.data() + start, *end = out.data() + out.size(); at != end; ++at) {
+    const auto c = static_cast<unsigned char>(*at);
+    high |= c;
+    *at = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
   if (high < 0x80) return;
   out.resize(start);

@@ -211,6 +211,26 @@ TEST(PosixOsResolve, HeldNamesKnowWhatIsAbsent) {
   EXPECT_TRUE(Os().Probe(game + "THIRD/z.txt", kind).ok());
 }
 
+// The layer remembers, per folder, which index answers for the names below it. A folder
+// removed while names are held takes its index with it: what then stands at its path is
+// asked about as itself.
+TEST(PosixOsResolve, HeldNamesFollowAFolderRemovedAndReplaced) {
+  TempFolder tmp;
+  tmp.Write("game/Other/b.txt", "b");
+  tmp.SetModTimeNs("game", 1'000'000'000);
+  const std::string game = tmp / "game/";
+  HeldNames held;
+  FileStat st;
+  ASSERT_TRUE(Os().CreateDir(game + "New").ok());
+  ASSERT_TRUE(Os().CreateNewFile(game + "New/a.txt", "a").ok());
+  EXPECT_EQ(Os().StatFacts(game + "New/b.txt", st).code, ENOENT);
+  ASSERT_TRUE(Os().DeleteFile(game + "New/a.txt").ok());
+  ASSERT_TRUE(Os().RemoveDir(game + "New").ok());
+  ASSERT_TRUE(Os().Rename(game + "Other", game + "New", false).ok());
+  ASSERT_TRUE(Os().StatFacts(game + "New/b.txt", st).ok());
+  EXPECT_EQ(Os().StatFacts(game + "New/a.txt", st).code, ENOENT);
+}
+
 // While names are held the layer keeps the folders it works in open. A folder it renames,
 // removes or unlinks (a link used as a folder) is dropped from that memory: the next file
 // placed under the same path goes where the path now leads.
