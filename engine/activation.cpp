@@ -1,6 +1,8 @@
 // Activating a mod: its files go into the game folder, the game files they replace go to
 // the backup folder, and every change is recorded in the mod's install log.
 
+#include <memory>
+
 #include "engine/command_journal.h"
 #include "engine/conflict_index.h"
 #include "engine/install_log.h"
@@ -48,12 +50,34 @@ void MoveToBackup(const std::string& game, const std::string& backup) {
                    ".");
 }
 
-// One step of an activation, decided before the first change.
+// One step of an activation, decided before the first change. A large mod has a step per
+// file, so what few steps have is kept apart from them.
 struct Step {
-  enum Kind { Remove, Marker, Place } kind = Place;
-  std::string rel;     // the game path (a removal marker's target)
-  std::string source;  // the file to copy or link, when not the mod's own rel (a link's file)
-  std::string backup;  // where the game file goes first; empty when none stands there
+  enum Kind : uint8_t { Remove, Marker, Place } kind = Place;
+  std::string rel;  // the game path (a removal marker's target)
+  struct Extra {
+    std::string source;  // the file to copy or link, when not the mod's own rel (a link's file)
+    std::string backup;  // where the game file goes first
+  };
+  std::unique_ptr<Extra> extra;  // none: the mod's own file, and no game file stands there
+
+  Step(Kind k, std::string path, std::string from, std::string backupPath)
+      : kind(k), rel(std::move(path)) {
+    if (from.empty() && backupPath.empty()) return;
+    extra = std::make_unique<Extra>(Extra{std::move(from), std::move(backupPath)});
+  }
+  const std::string& Source() const { return extra ? extra->source : None(); }
+  const std::string& Backup() const { return extra ? extra->backup : None(); }
+  void SetBackup(std::string path) {
+    if (!extra) extra = std::make_unique<Extra>();
+    extra->backup = std::move(path);
+  }
+
+ private:
+  static const std::string& None() {
+    static const std::string none;
+    return none;
+  }
 };
 
 }  // namespace
@@ -164,7 +188,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   bool lastFolderNew = false;
   bool folderKnown = false;
   std::string gamePath;  // reused for each file: no allocation per file
-  for (const TExtFileInfo& file : SourceFiles) {
+  for (TExtFileInfo& file : SourceFiles) {
     const std::string& rel = file.Name;
     const bool regular = (file.Attribs & (FileAttr::Device | FileAttr::ReparsePoint)) == 0;
     if (regular) {
@@ -175,12 +199,12 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
             game.isDir()) {
           continue;
         }
-        steps.push_back({Step::Remove, target, std::string(), backupOf(target, game)});
+        steps.emplace_back(Step::Remove, target, std::string(), backupOf(target, game));
         journal.remfiles.push_back(target);
         continue;
       }
       if (IsConflictMarker(file)) {
-        steps.push_back({Step::Marker, rel, std::string(), std::string()});
+        steps.emplace_back(Step::Marker, rel, std::string(), std::string());
         continue;
       }
     }
@@ -217,7 +241,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
     // Kept only where it is not the mod's file of the same name: a large mod's steps
     // would otherwise hold every path twice.
-    Step step{Step::Place, rel, viaLink ? from : std::string(), std::string()};
+    Step step(Step::Place, std::string(), viaLink ? from : std::string(), std::string());
     // Files come folder by folder: whether the folder is new is asked once for them all.
     const std::string_view folder(rel.data(), rel.rfind(PathDelim) + 1);
     if (!folderKnown || folder != lastFolder) {
@@ -231,13 +255,19 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
         throw EFileError(FormatMessage("Cannot create file \"%s\". %s", ActivePath + rel,
                                        "A folder of that name is in the way."));
       }
-      step.backup = backupOf(rel, game);
+      step.SetBackup(backupOf(rel, game));
     }
     JournalFile entry = PlacedFacts(rel, facts);
-    entry.backup = !step.backup.empty();
+    entry.backup = !step.Backup().empty();
     journal.files.push_back(std::move(entry));
+    step.rel = std::move(file.Name);  // the last use of the listing's name
     steps.push_back(std::move(step));
   }
+  // What only the planning needed goes before the journal is written: with a large mod
+  // the memory at its peak is the time its pages take to be made.
+  TExtFileInfoArr().swap(SourceFiles);
+  placed = FoldedNameSet();
+  newFolders = FoldedNameSet();
 
   // Whether links work is asked only of a mod that would make one, before the first change.
   bool link = false;
@@ -277,18 +307,18 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       game.assign(ActivePath).append(step.rel);
       switch (step.kind) {
         case Step::Remove:
-          MoveToBackup(game, step.backup);
+          MoveToBackup(game, step.Backup());
           mod.InstLog.push_back(InstallLogTag::RemFile + step.rel);
           break;
         case Step::Marker:
           mod.InstLog.push_back(step.rel);
           break;
         case Step::Place: {
-          if (!step.backup.empty()) MoveToBackup(game, step.backup);
-          if (step.source.empty()) {
+          if (!step.Backup().empty()) MoveToBackup(game, step.Backup());
+          if (step.Source().empty()) {
             from.assign(source).append(step.rel);
           } else {
-            from.assign(step.source);
+            from.assign(step.Source());
           }
           // The steps are not read again: the log takes the path itself.
           mod.InstLog.push_back(std::move(step.rel));

@@ -43,15 +43,14 @@ uint64_t Checksum(std::string_view text) {
   return hash;
 }
 
-std::string RecordOf(uint64_t seq, const std::string& text) {
+// The line that opens the record of text: its sequence number, length and sum.
+std::string RecordHeader(uint64_t seq, const std::string& text) {
   char line[96];
   const int n = std::snprintf(line, sizeof line, "record\t%llu\t%llu\t%016llx\n",
                               static_cast<unsigned long long>(seq),
                               static_cast<unsigned long long>(text.size()),
                               static_cast<unsigned long long>(Checksum(text)));
-  std::string record(line, static_cast<size_t>(n));
-  record += text;
-  return record;
+  return std::string(line, static_cast<size_t>(n));
 }
 
 // What this process last wrote to a journal file, so that its next write may go into
@@ -69,8 +68,10 @@ struct WrittenJournal {
 std::optional<WrittenJournal> lastWritten;
 
 // Writes text into the slot not written last; false when the file is not the one this
-// process left (or the text outgrew the slots), so that a new file is to be made.
-bool WriteInPlace(const std::string& path, const std::string& text) {
+// process left (or the text outgrew the slots), so that a new file is to be made. The
+// record is made in text itself (a large mod's journal is not copied); text is left as it
+// was when false is returned.
+bool WriteInPlace(const std::string& path, std::string& text) {
   if (!lastWritten || lastWritten->path != path) return false;
   WrittenJournal& w = *lastWritten;
   FileStat st;
@@ -78,8 +79,9 @@ bool WriteInPlace(const std::string& path, const std::string& text) {
       st.volume != w.volume || st.size != w.size) {
     return false;
   }
-  const std::string record = RecordOf(w.seq + 1, text);
-  if (record.size() > w.slotSize) return false;
+  const std::string header = RecordHeader(w.seq + 1, text);
+  if (header.size() + text.size() > w.slotSize) return false;
+  std::string& record = text.insert(0, header);
   const int slot = 1 - w.lastSlot;
   const int64_t offset =
       static_cast<int64_t>(w.headerSize + static_cast<size_t>(slot) * w.slotSize);
@@ -297,19 +299,21 @@ void BeginJournal(const std::string& sourceRoot, const Journal& journal) {
 
 void WriteJournal(const std::string& sourceRoot, const Journal& journal) {
   const std::string path = JournalPath(sourceRoot);
-  const std::string text = FormatJournal(journal);
+  std::string text = FormatJournal(journal);
   if (WriteInPlace(path, text)) return;
   lastWritten.reset();
   // A new file holds the first slot; the second is made by the next write. Room is left
   // for a journal that grows (the list of finished activations does): bytes not written
-  // take no space on most file systems.
-  const std::string record = RecordOf(1, text);
-  const size_t slotSize = (record.size() * 2 + (64 << 10) + 4095) / 4096 * 4096;
-  std::string file(SlotsHeader);
-  file += std::to_string(slotSize);
-  file += '\n';
-  const size_t headerSize = file.size();
-  file += record;
+  // take no space on most file systems. The file is made in text itself, in front of it.
+  const std::string recordHeader = RecordHeader(1, text);
+  const size_t slotSize =
+      ((recordHeader.size() + text.size()) * 2 + (64 << 10) + 4095) / 4096 * 4096;
+  std::string front(SlotsHeader);
+  front += std::to_string(slotSize);
+  front += '\n';
+  const size_t headerSize = front.size();
+  front += recordHeader;
+  const std::string& file = text.insert(0, front);
   if (const OsError error = Os().WriteFileAtomic(path, file); !error.ok()) {
     throw EFileError("Cannot write the journal \"" + path + "\": " + error.Message() +
                      ". Nothing was changed.");
