@@ -336,6 +336,7 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
     }
 
     ReportProgress(what, total, total);
+    std::vector<Step>().swap(steps);  // their paths are in the log now
     SaveInstallLog(mod.LogFile, mod.InstLog);
     // The last step: an undone activation never leaves a stamp waiting.
     StampActivatedMod(*this, mod);

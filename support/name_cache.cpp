@@ -4,9 +4,20 @@
 
 #include "support/paths.h"
 
+size_t NameCache::Folder::FoldedHash::operator()(std::string_view name) const {
+  return std::hash<std::string_view>{}(FoldCaseScratch(name));
+}
+
+bool NameCache::Folder::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  // Called where the hashes match, which is mostly the same name.
+  if (a == b) return true;
+  const std::string folded(FoldCaseScratch(a));
+  return folded == FoldCaseScratch(b);
+}
+
 const std::string* NameCache::Folder::Find(std::string_view name) const {
-  const auto it = names.find(FoldCaseScratch(name));
-  return it == names.end() ? nullptr : &it->second;
+  const auto it = names.find(name);
+  return it == names.end() ? nullptr : &*it;
 }
 
 NameCache::NameCache(size_t maxNames, size_t maxFolders)
@@ -66,10 +77,10 @@ void NameCache::Trim(const std::string& keep) {
 }
 
 void NameCache::AddName(Folder& index, std::string_view name) {
-  const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
+  const auto [it, inserted] = index.names.emplace(name);
   if (inserted) {
     ++names_;
-  } else if (it->second != name) {
+  } else if (*it != name) {
     index.ambiguous = true;
   }
 }
@@ -79,8 +90,8 @@ bool NameCache::RemoveName(std::string_view folder, Folder& index, std::string_v
     Drop(folder);
     return false;
   }
-  const auto it = index.names.find(FoldCaseScratch(name));
-  if (it != index.names.end() && it->second == name) {
+  const auto it = index.names.find(name);
+  if (it != index.names.end() && *it == name) {
     index.names.erase(it);
     --names_;
   }

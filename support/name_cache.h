@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 // What identifies a folder's state on disk: the same folder (device, inode) whose
 // last-write time has not moved holds the same names.
@@ -30,7 +31,17 @@ class NameCache {
     bool ambiguous = false;   // two names fold alike: a removal cannot be followed
     bool stampStale = false;  // changed by us since the stamp was taken
     uint64_t checkedIn = 0;   // when the folder was last seen to match (the layer's count)
-    std::unordered_map<std::string, std::string> names;  // folded -> as stored
+    // The names as stored, found without regard to case: each is hashed and compared as
+    // FoldCase folds it, so a folder's names are not held twice.
+    struct FoldedHash {
+      using is_transparent = void;
+      size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+      using is_transparent = void;
+      bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> names;
 
     // The stored name that matches name without regard to case, or nullptr.
     const std::string* Find(std::string_view name) const;

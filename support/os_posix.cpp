@@ -466,7 +466,7 @@ PosixOs::FolderIndex* PosixOs::Index(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    const auto [it, inserted] = index.names.emplace(FoldCase(name), name);
+    const auto [it, inserted] = index.names.emplace(name);
     if (!inserted) index.ambiguous = true;
   }
   ::closedir(dir);

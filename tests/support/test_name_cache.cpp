@@ -15,7 +15,7 @@ namespace {
 
 NameCache::Folder FolderOf(std::initializer_list<const char*> names) {
   NameCache::Folder folder;
-  for (const char* name : names) folder.names.emplace(FoldCase(name), name);
+  for (const char* name : names) folder.names.emplace(name);
   return folder;
 }
 
