@@ -8,7 +8,8 @@
 #
 # big: a mod of FILES files (default 20000 100000 300000) of 1 KiB, 10 to a folder, into an
 # empty game folder. Hard-link activation beside cp -al, copy activation beside cp -a,
-# deactivation beside rm -r; peak memory of korvane-cli from /usr/bin/time. Each timed
+# deactivation beside rm -r; peak memory of korvane-cli from /usr/bin/time. A first round
+# of each is not timed. Each timed
 # removal starts after a sync, so that both sides start from the same state: korvane-cli
 # flushes its journal before it removes anything, which commits the file system's journal
 # too, and on ext4 mounted with "discard" each folder removed then waits for a discard of
@@ -75,6 +76,11 @@ big() {
         rm -f "$GAME/MODS/JSGME.INI"
       fi
       kcli list >/dev/null  # recovery, hidden folders, settings in place
+      # One round of each, not timed: the first run after the mod was written meets cold
+      # caches and the file system's own late work (either side, whichever runs first).
+      kcli activate Big && kcli deactivate Big
+      if [ $kind = link ]; then cp -al "$GAME/MODS/Big" "$WORK/big/ref"; else cp -a "$GAME/MODS/Big" "$WORK/big/ref"; fi
+      rm -r "$WORK/big/ref"
       for ((r = 0; r < RUNS; r++)); do
         sync
         local t=$(now)

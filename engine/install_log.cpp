@@ -95,7 +95,9 @@ TStringList LoadInstallLog(const std::string& fileName) {
     throw EFileError(FormatMessage("Cannot open file \"%s\". %s", fileName, error.Message()));
   }
   TextEncoding encoding;
-  TStringList lines = SplitLines(DecodeText(bytes, encoding));
+  const std::string text = DecodeText(bytes, encoding);
+  std::string().swap(bytes);  // a large log is not held three times over
+  TStringList lines = SplitLines(text);
   CheckLines(lines, fileName, "The install log \"%s\" is damaged (%s); it was left as it is.");
   for (std::string& line : lines) {
     if (PathDelim != '\\' && HoldsPath(line))

@@ -259,8 +259,15 @@ std::string EncodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  size_t start = 0;
   const size_t size = text.size();
+  // Sized once, a line per break (CR LF being one): a large log's list is not copied as
+  // it grows.
+  size_t breaks = 0;
+  for (size_t i = 0; i < size; ++i) {
+    breaks += text[i] == '\n' || (text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n'));
+  }
+  lines.reserve(breaks + 1);
+  size_t start = 0;
   while (start < size) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) {
