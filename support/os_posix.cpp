@@ -304,9 +304,9 @@ class PosixOs final : public OsLayer {
   // cache's own version and call_, it tells when a remembered walk still holds).
   uint64_t checks_ = 0;
   // HeldAbsent's walks up from the two folders it was last asked about: the nearest
-  // folder above (or the folder itself) with a checked index, and
-  // where the name to look up in it lies in the path. The files of a folder, and the mod
-  // folder beside the game folder, ask about the same folders file after file.
+  // folder above (or the folder itself) with a checked index, and where the name to look
+  // up in it lies in the path. The files of a folder, and the mod folder beside the game
+  // folder, ask about the same folders file after file.
   struct HeldWalk {
     std::string folder;
     uint64_t call = 0;
@@ -324,8 +324,8 @@ class PosixOs final : public OsLayer {
   // those that would not open.
   std::map<std::string, int, std::less<>> folderFds_;
   std::unordered_set<std::string> unopenable_;
-  // The two folders of folderFds_ asked for last: a copy or a link
-  // goes from one folder to another, file after file. Emptied with folderFds_.
+  // The two folders of folderFds_ asked for last: a copy or a link goes from one folder
+  // to another, file after file. Emptied with folderFds_.
   struct RecentFolder {
     std::string folder;
     int fd = -1;
