@@ -119,12 +119,9 @@ void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
       std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '/', '\\');
     text += "\r\n";
   }
-  // ASCII is its own ANSI: most logs are written as they were made, with no second copy.
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   TextEncoding used;
-  const std::string encoded = ascii ? std::string() : EncodeText(text, TextEncoding::Ansi, used);
-  if (OsError error = Os().WriteFileAtomic(fileName, ascii ? text : encoded); !error.ok()) {
+  const std::string encoded = EncodeText(std::move(text), TextEncoding::Ansi, used);
+  if (OsError error = Os().WriteFileAtomic(fileName, encoded); !error.ok()) {
     throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName, error.Message()));
   }
 }

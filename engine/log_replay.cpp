@@ -58,9 +58,8 @@ std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const M
   std::unordered_set<std::string> backed;
   // Most files of a mod have no backup, and most of its folders none either.
   std::unordered_map<std::string, bool> backupFolders;
-  std::string folder;
   const auto mayHaveBackup = [&](const std::string& backup) {
-    folder.assign(backup, 0, backup.rfind(PathDelim) + 1);
+    const std::string folder = ExtractFilePath(backup);
     const auto known = backupFolders.find(folder);
     if (known != backupFolders.end()) return known->second;
     return backupFolders[folder] = DirectoryExists(folder);

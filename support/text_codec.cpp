@@ -12,11 +12,13 @@
 #include <iconv.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "support/utf8.h"
 
@@ -255,6 +257,16 @@ std::string EncodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
   }
   used = TextEncoding::Utf8Bom;
   return "\xEF\xBB\xBF" + utf8;
+}
+
+std::string EncodeText(std::string&& utf8, TextEncoding wanted, TextEncoding& used) {
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (wanted == TextEncoding::Ansi && ascii) {
+    used = TextEncoding::Ansi;
+    return std::move(utf8);
+  }
+  return EncodeText(static_cast<const std::string&>(utf8), wanted, used);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
