@@ -337,9 +337,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
     ReportProgress(what, total, total);
     std::vector<Step>().swap(steps);  // their paths are in the log now
-    SaveInstallLog(mod.LogFile, mod.InstLog);
     // The last step: an undone activation never leaves a stamp waiting.
-    StampActivatedMod(*this, mod);
+    SaveLogAndStamp(*this, mod);
   } catch (...) {
     KeptConflicts->Drop();
     // Put the game folder back as it was; the error then goes to the front end.

@@ -1,5 +1,6 @@
 #include "engine/command_journal.h"
 
+#include "engine/install_log.h"
 #include "engine/settings_names.h"
 #include "engine/stamps.h"
 #include "support/ini_file.h"
@@ -8,6 +9,21 @@
 namespace {
 
 constexpr size_t MostWaitingStamps = 64;
+// The journal is written again for every mod: the lines of the logs that wait add to
+// each write. Beyond this they are flushed, and a longer log is flushed at once.
+constexpr size_t MostWaitingLogBytes = 32 << 10;
+
+size_t LogBytes(const TStringList& lines) {
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 2;
+  return bytes;
+}
+
+std::string LogFileOf(const TModsHandler& handler, const std::string& name) {
+  const int32_t index = handler.FindMod(name);
+  return index >= 0 ? handler.AllMods[static_cast<size_t>(index)].LogFile
+                    : handler.ModsLogPath + name + " install.log";
+}
 
 }  // namespace
 
@@ -27,20 +43,48 @@ void EndOperation(TModsHandler& handler) {
 }
 
 void StoreStampsIfMany(TModsHandler& handler) {
-  if (handler.PendingStamps.size() >= MostWaitingStamps) StoreWaitingStamps(handler);
+  if (handler.PendingStamps.size() >= MostWaitingStamps) {
+    StoreWaitingStamps(handler);
+  } else if (handler.WaitingLogBytes >= MostWaitingLogBytes) {
+    FlushWaitingLogs(handler);
+  }
 }
 
-void StampActivatedMod(TModsHandler& handler, ModsRec& mod) {
+void SaveLogAndStamp(TModsHandler& handler, ModsRec& mod) {
   if (!handler.DeferStamps) {
+    SaveInstallLog(mod.LogFile, mod.InstLog);
     StampMod(handler, mod);
     return;
   }
+  JournalStamp done;
+  done.mod = mod.Name;
+  const size_t bytes = LogBytes(mod.InstLog);
+  // An empty log is written at once: no lines in the journal would tell it waits.
+  if (!mod.InstLog.empty() && bytes < MostWaitingLogBytes) {
+    SaveInstallLogUnflushed(mod.LogFile, mod.InstLog);
+    done.log = mod.InstLog;
+    handler.WaitingLogBytes += bytes;
+  } else {
+    SaveInstallLog(mod.LogFile, mod.InstLog);
+  }
   mod.Status = handler.UniqueNowUTC(NowUTC());
-  handler.PendingStamps.push_back({mod.Name, mod.Status});
+  done.stamp = mod.Status;
+  handler.PendingStamps.push_back(std::move(done));
+}
+
+void FlushWaitingLogs(TModsHandler& handler) {
+  std::vector<std::string> files;
+  for (const JournalStamp& done : handler.PendingStamps) {
+    if (!done.log.empty()) files.push_back(LogFileOf(handler, done.mod));
+  }
+  if (!files.empty()) FlushInstallLogs(handler.ModsLogPath, files);
+  for (JournalStamp& done : handler.PendingStamps) std::vector<std::string>().swap(done.log);
+  handler.WaitingLogBytes = 0;
 }
 
 void StoreWaitingStamps(TModsHandler& handler) {
   if (handler.PendingStamps.empty()) return;
+  FlushWaitingLogs(handler);
   TIniFile ini(handler.SettingsFile);
   for (const JournalStamp& done : handler.PendingStamps) {
     ini.WriteInteger(Settings::ModsSection, done.mod, static_cast<int32_t>(done.stamp));

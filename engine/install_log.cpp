@@ -106,7 +106,10 @@ TStringList LoadInstallLog(const std::string& fileName) {
   return lines;
 }
 
-void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
+namespace {
+
+// The bytes of a log as it is stored.
+std::string InstallLogBytes(const std::string& fileName, const TStringList& lines) {
   CheckLines(lines, fileName, "Cannot create file \"%s\". The log cannot be written (%s).");
   std::string text;
   size_t bytes = 0;
@@ -120,8 +123,38 @@ void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
     text += "\r\n";
   }
   TextEncoding used;
-  const std::string encoded = EncodeText(std::move(text), TextEncoding::Ansi, used);
-  if (OsError error = Os().WriteFileAtomic(fileName, encoded); !error.ok()) {
-    throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName, error.Message()));
+  return EncodeText(std::move(text), TextEncoding::Ansi, used);
+}
+
+void ThrowCannotCreate(const std::string& fileName, const OsError& error) {
+  throw EFileError(FormatMessage("Cannot create file \"%s\". %s", fileName, error.Message()));
+}
+
+}  // namespace
+
+void SaveInstallLog(const std::string& fileName, const TStringList& lines) {
+  const std::string bytes = InstallLogBytes(fileName, lines);
+  if (OsError error = Os().WriteFileAtomic(fileName, bytes); !error.ok()) {
+    ThrowCannotCreate(fileName, error);
+  }
+}
+
+void SaveInstallLogUnflushed(const std::string& fileName, const TStringList& lines) {
+  const std::string bytes = InstallLogBytes(fileName, lines);
+  if (OsError error = Os().WriteFileUnflushed(fileName, bytes); !error.ok()) {
+    ThrowCannotCreate(fileName, error);
+  }
+}
+
+void FlushInstallLogs(const std::string& folder, const std::vector<std::string>& fileNames) {
+  for (const std::string& fileName : fileNames) {
+    if (OsError error = Os().FlushFile(fileName); !error.ok()) {
+      throw EFileError(FormatMessage("Cannot write the install log \"%s\" to the disk: %s.",
+                                     fileName, error.Message()));
+    }
+  }
+  if (OsError error = Os().FlushFolder(folder); !error.ok()) {
+    throw EFileError(
+        FormatMessage("Cannot write the folder \"%s\" to the disk: %s.", folder, error.Message()));
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/mods_handler.h"
 
@@ -22,5 +23,12 @@ LogLineKind ClassifyLogLine(const std::string& line, std::string& path);
 
 // Reads a log (byte-order mark or ANSI; CR, LF, CR LF). A missing file gives no lines.
 TStringList LoadInstallLog(const std::string& fileName);
-// Replaces the file atomically. Throws EFileError naming the file when it fails.
+// Replaces the file atomically and durably. Throws EFileError naming the file when it
+// fails.
 void SaveInstallLog(const std::string& fileName, const TStringList& lines);
+// The same without a flush (OsLayer::WriteFileUnflushed), for a log whose lines are kept
+// durably elsewhere until FlushInstallLogs has run.
+void SaveInstallLogUnflushed(const std::string& fileName, const TStringList& lines);
+// Makes the logs written by SaveInstallLogUnflushed into folder durable. Throws EFileError
+// naming the file when one cannot be flushed.
+void FlushInstallLogs(const std::string& folder, const std::vector<std::string>& fileNames);

@@ -170,7 +170,10 @@ std::string FormatJournal(const Journal& j) {
   for (const auto* list : {&j.folders, &j.remfiles, &j.prior, &j.backed, &j.gone}) {
     for (const std::string& line : *list) room += line.size() + 12;
   }
-  for (const JournalStamp& done : j.done) room += done.mod.size() + 20;
+  for (const JournalStamp& done : j.done) {
+    room += done.mod.size() + 20;
+    for (const std::string& line : done.log) room += line.size() + 9;
+  }
   std::string out;
   out.reserve(room);
   out.append(Header).push_back('\n');
@@ -207,6 +210,7 @@ std::string FormatJournal(const Journal& j) {
     out.append("done\t");
     number(done.stamp);
     out.append(done.mod).push_back('\n');
+    for (const std::string& line : done.log) add("donelog", line);
   }
   return out;
 }
@@ -277,6 +281,9 @@ Journal ParseJournal(const std::string& text, const std::string& fileName) {
       }
       done.mod = f[1];
       j.done.push_back(std::move(done));
+    } else if (key == "donelog") {
+      if (j.done.empty()) throw bad("a log line belongs to no done line");
+      j.done.back().log.push_back(value);
     } else {
       throw bad("it holds an unknown line \"" + key + "\"");
     }

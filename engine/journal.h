@@ -24,6 +24,8 @@
 //                             a mod an earlier activation of the same command made
 //                             active, whose stamp the settings file may still lack (its
 //                             install log is on disk): recovery stores the stamp first
+//   donelog <TAB> line        after a done line: its mod's install log, written but not
+//                             yet flushed; recovery writes the log again from these
 // On disk that text sits in one of two slots of the file (journal.cpp), so that a command
 // that writes its journal once per mod overwrites the file in place instead of replacing it.
 #pragma once
@@ -44,6 +46,8 @@ struct JournalFile {
 struct JournalStamp {
   std::string mod;
   uint32_t stamp = 0;
+  // The mod's install log while the file written for it may not be durable yet.
+  std::vector<std::string> log;
 };
 
 struct Journal {

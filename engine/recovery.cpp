@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/conflict_index.h"
+#include "engine/install_log.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
@@ -83,6 +84,7 @@ int32_t TModsHandler::Recover() {
   KeptConflicts->Drop();
   // The journal, not this run's memory, says which stamps were still to be stored.
   PendingStamps.clear();
+  WaitingLogBytes = 0;
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 
@@ -103,8 +105,14 @@ int32_t TModsHandler::Recover() {
   }
 
   // Mods that earlier activations of the same command made active: their install logs are
-  // on disk, their stamps perhaps not yet.
+  // on disk, or their lines are here when they were not flushed; their stamps are perhaps
+  // not stored yet.
   if (!journal.done.empty()) {
+    for (const JournalStamp& done : journal.done) {
+      if (done.log.empty()) continue;
+      ModsRec stray;
+      SaveInstallLog(RecordFor(*this, done.mod, stray).LogFile, done.log);
+    }
     TIniFile ini(SettingsFile);
     for (const JournalStamp& done : journal.done) {
       SendLog("Recovering: the activation of " + done.mod + " had finished");

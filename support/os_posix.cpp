@@ -211,10 +211,12 @@ class PosixOs final : public OsLayer {
   OsError SameContents(const std::string& a, const std::string& b, bool& same) override;
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
+  OsError WriteFileUnflushed(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
   OsError OverwriteFileAt(const std::string& path, int64_t offset,
                           const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
+  OsError FlushFile(const std::string& path) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
@@ -260,6 +262,8 @@ class PosixOs final : public OsLayer {
   std::string ResolvePath(const std::string& path, struct stat* st, int& error);
   std::string ResolveFolder(const std::string& folder, bool& remembered);
   std::string LookUp(const std::string& folder, const std::string& name, bool& folderFound);
+  // WriteFileAtomic, or WriteFileUnflushed when not durable.
+  OsError ReplaceWith(const std::string& path, const std::string& data, bool durable);
 
   // Counts the calls made to this layer. Within one call a folder's index is checked
   // against the disk once: one file operation asks about the same folder several times
@@ -1329,7 +1333,7 @@ OsError PosixOs::CreateNewFile(const std::string& path, const std::string& data)
   return {};
 }
 
-OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& data) {
+OsError PosixOs::ReplaceWith(const std::string& path, const std::string& data, bool durable) {
   NextCall();
   const std::string resolved = ResolveName(path);
   std::string folder, name;
@@ -1351,7 +1355,7 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
   if (error.ok() && existed && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
     error = Errno();
   }
-  if (error.ok() && ::fsync(fd) != 0) error = Errno();
+  if (error.ok() && durable && ::fsync(fd) != 0) error = Errno();
   if (::close(fd) != 0 && error.ok()) error = Errno();
   if (error.ok() && ::rename(temp.c_str(), resolved.c_str()) != 0) error = Errno();
   if (!error.ok()) {
@@ -1361,8 +1365,17 @@ OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& dat
     return error;
   }
   change.Added();
+  if (!durable) return {};
   // The rename itself must survive a power cut, or the old file would come back.
   return FlushFolder(folder.empty() ? "." : folder);
+}
+
+OsError PosixOs::WriteFileAtomic(const std::string& path, const std::string& data) {
+  return ReplaceWith(path, data, true);
+}
+
+OsError PosixOs::WriteFileUnflushed(const std::string& path, const std::string& data) {
+  return ReplaceWith(path, data, false);
 }
 
 OsError PosixOs::AppendFile(const std::string& path, const std::string& data) {
@@ -1445,6 +1458,16 @@ OsError PosixOs::SameContents(const std::string& a, const std::string& b, bool& 
 OsError PosixOs::FlushFolder(const std::string& path) {
   NextCall();
   const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  OsError error;
+  if (::fsync(fd) != 0) error = Errno();
+  ::close(fd);
+  return error;
+}
+
+OsError PosixOs::FlushFile(const std::string& path) {
+  NextCall();
+  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Errno();
   OsError error;
   if (::fsync(fd) != 0) error = Errno();

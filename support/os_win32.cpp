@@ -377,10 +377,12 @@ class Win32Os final : public OsLayer {
   OsError SameContents(const std::string& a, const std::string& b, bool& same) override;
   OsError CreateNewFile(const std::string& path, const std::string& data) override;
   OsError WriteFileAtomic(const std::string& path, const std::string& data) override;
+  OsError WriteFileUnflushed(const std::string& path, const std::string& data) override;
   OsError AppendFile(const std::string& path, const std::string& data) override;
   OsError OverwriteFileAt(const std::string& path, int64_t offset,
                           const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
+  OsError FlushFile(const std::string& path) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
@@ -392,6 +394,8 @@ class Win32Os final : public OsLayer {
   void OpenInFileBrowser(const std::string& path) override;
 
  private:
+  // WriteFileAtomic, or WriteFileUnflushed when not durable.
+  OsError ReplaceWith(const std::string& path, const std::string& data, bool durable);
   unsigned tempCounter_ = 0;  // numbers this process's temporary files
 };
 
@@ -862,7 +866,7 @@ OsError Win32Os::CreateNewFile(const std::string& path, const std::string& data)
   return {};
 }
 
-OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& data) {
+OsError Win32Os::ReplaceWith(const std::string& path, const std::string& data, bool durable) {
   const std::wstring target = ApiPath(path);
   const std::string targetText = WideToUtf8(target);
   const std::string folder = ParentOf(targetText);
@@ -884,7 +888,7 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
   if (!h.valid()) return OsError{EEXIST};
 
   OsError error = WriteAll(h.get(), data.data(), data.size());
-  if (error.ok() && !FlushFileBuffers(h.get())) error = LastError();
+  if (error.ok() && durable && !FlushFileBuffers(h.get())) error = LastError();
   if (!h.Close() && error.ok()) error = LastError();
   // The new file keeps the old one's hidden, system and read-only bits, as the POSIX
   // layer keeps its mode. A read-only file is replaced only with the bit cleared.
@@ -893,8 +897,8 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
       !SetFileAttributesW(target.c_str(), old & ~FILE_ATTRIBUTE_READONLY)) {
     error = LastError();
   }
-  if (error.ok() && !MoveFileExW(temp.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : DWORD{0});
+  if (error.ok() && !MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) {
     error = LastError();
     if (existed && (old & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(target.c_str(), old);
   }
@@ -907,8 +911,17 @@ OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& dat
     if (now != INVALID_FILE_ATTRIBUTES)
       SetFileAttributesW(target.c_str(), (now & ~kept) | (old & kept));
   }
+  if (!durable) return {};
   // The move was written through; the folder's flush makes the name durable elsewhere.
   return FlushFolder(folder);
+}
+
+OsError Win32Os::WriteFileAtomic(const std::string& path, const std::string& data) {
+  return ReplaceWith(path, data, true);
+}
+
+OsError Win32Os::WriteFileUnflushed(const std::string& path, const std::string& data) {
+  return ReplaceWith(path, data, false);
 }
 
 OsError Win32Os::AppendFile(const std::string& path, const std::string& data) {
@@ -947,6 +960,15 @@ OsError Win32Os::FlushFolder(const std::string& path) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (h.valid()) FlushFileBuffers(h.get());
   return {};
+}
+
+OsError Win32Os::FlushFile(const std::string& path) {
+  Handle h(OpenPath(ApiPath(path), GENERIC_WRITE, OPEN_EXISTING));
+  if (!h.valid()) return LastError();
+  OsError error;
+  if (!FlushFileBuffers(h.get())) error = LastError();
+  if (!h.Close() && error.ok()) error = LastError();
+  return error;
 }
 
 OsError Win32Os::TryLockFile(const std::string& path, intptr_t& handle) {
