@@ -200,6 +200,18 @@ class CrashRecovery : public ::testing::TestWithParam<Scenario> {
     EXPECT_EQ(backups, Strings{}) << when << ": a backup stranded";
   }
 
+  // A power cut with the kill: the install logs a command wrote without a flush are lost,
+  // left empty. The journal names them while they may not be durable.
+  static void LoseUnflushedLogs(const fs::path& game) {
+    Journal journal;
+    if (!ReadJournal((game / "MODS" / "").string(), journal)) return;
+    for (const JournalStamp& done : journal.done) {
+      if (!done.log.empty()) {
+        std::ofstream(game / "MODS" / "!INSTLOGS" / (done.mod + " install.log"), std::ios::trunc);
+      }
+    }
+  }
+
   void RemoveAll(const fs::path& game) {
     TModsHandler handler;
     Listen();
@@ -376,6 +388,7 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
     if (status == 0) break;  // the operation ends before change n
     ASSERT_EQ(status, KilledStatus) << when;
     ++kills;
+    LoseUnflushedLogs(game);
 
     // A run that is killed too, part-way through its recovery.
     const ChildEnd recovery = RunInChild(scenario, ChildPart::Recovery, game, n);
@@ -386,6 +399,7 @@ TEST_P(CrashRecovery, KilledAtEveryChangeThenStartedAgain) {
       std::getline(in, childError);
     }
     ASSERT_TRUE(again != -1 && again != 1) << when << ": recovery failed: " << childError;
+    LoseUnflushedLogs(game);
 
     // The next run: recovery first.
     {

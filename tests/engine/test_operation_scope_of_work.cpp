@@ -10,6 +10,7 @@
 #include "engine/conflict_index.h"
 #include "engine/journaled_ops.h"
 #include "engine/mods_handler.h"
+#include "engine/operation_scope.h"
 #include "fixtures/faulty_os.h"
 #include "mod_fixture.h"
 #include "support/errors.h"
@@ -239,6 +240,57 @@ TEST_F(ScopeOfWork, ProbeFilesLeftByAFailedProbeGoAtTheNextOperation) {
   EXPECT_FALSE(tmp.Exists("game/" + own));
   EXPECT_FALSE(tmp.Exists("game/MODS/" + own));
   EXPECT_TRUE(tmp.Exists("game/MODS/" + busy));
+}
+
+// --- install logs flushed together -----------------------------------------------------
+
+// A command flushes the short logs of its activations together at its end; until then the
+// journal holds the lines of the finished ones. When the flush fails, the user reads which
+// log, and the next run writes again whatever a power cut took of them.
+TEST_F(ScopeOfWork, LogsNotFlushedAreWrittenAgainByTheNextRun) {
+  AddGameFile("data/a.txt", "game a");
+  AddModFile("A", "data/a.txt", "mod a");
+  AddModFile("B", "data/b.txt", "mod b");
+  const Strings game = GameFiles();
+  ASSERT_EQ(InitHandler(), 2);
+  std::string logA;
+  {
+    FaultyOs os;
+    ScopedOs scope(os);
+    os.FailMethod("FlushFile", EIO);
+    OperationScope command(handler);
+    ASSERT_EQ(handler.ModInstall("A"), 0);
+    ASSERT_EQ(handler.ModInstall("B"), 0);
+    EXPECT_EQ(CallsOf(os, "FlushFile"), 0) << "a log flushed before the command's end";
+    logA = InstallLogText("A");
+    try {
+      command.Finish();
+      ADD_FAILURE() << "a failed flush went unreported";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("A install.log"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_NE(logA.find("data"), std::string::npos);
+  ASSERT_TRUE(tmp.Exists("game/MODS/korvane.journal"));
+  // The power cut: neither log reached the disk.
+  tmp.Write("game/MODS/!INSTLOGS/A install.log", "");
+  tmp.Write("game/MODS/!INSTLOGS/B install.log", "");
+
+  TModsHandler next;
+  ASSERT_EQ(next.Init(gameDir, ""), 2);
+  {
+    OperationScope command(next);
+    ASSERT_TRUE(command.held());
+  }
+  EXPECT_FALSE(tmp.Exists("game/MODS/korvane.journal"));
+  // A had finished: it stays, its log written again. The journal was still B's, whose
+  // stamp was never stored: B is undone, as any activation cut short before its end.
+  EXPECT_EQ(InstallLogText("A"), logA);
+  EXPECT_TRUE(next.AllMods[static_cast<size_t>(next.FindMod("A"))].Active());
+  EXPECT_FALSE(next.AllMods[static_cast<size_t>(next.FindMod("B"))].Active());
+  EXPECT_EQ(GameFiles(), (Strings{"data/a.txt=mod a"}));
+  EXPECT_EQ(next.ModRemove("A"), 0);
+  EXPECT_EQ(GameFiles(), game);
 }
 
 }  // namespace
