@@ -147,11 +147,10 @@ void SaveInstallLogUnflushed(const std::string& fileName, const TStringList& lin
 }
 
 void FlushInstallLogs(const std::string& folder, const std::vector<std::string>& fileNames) {
-  for (const std::string& fileName : fileNames) {
-    if (OsError error = Os().FlushFile(fileName); !error.ok()) {
-      throw EFileError(FormatMessage("Cannot write the install log \"%s\" to the disk: %s.",
-                                     fileName, error.Message()));
-    }
+  std::string failed;
+  if (OsError error = Os().FlushFiles(fileNames, failed); !error.ok()) {
+    throw EFileError(FormatMessage("Cannot write the install log \"%s\" to the disk: %s.", failed,
+                                   error.Message()));
   }
   if (OsError error = Os().FlushFolder(folder); !error.ok()) {
     throw EFileError(

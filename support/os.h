@@ -136,7 +136,7 @@ class OsLayer {
   virtual OsError WriteFileAtomic(const std::string& path, const std::string& data) = 0;
   // Replaces path atomically as WriteFileAtomic does, but flushes nothing: after a power
   // cut the old file, no file or a file without its bytes may stand there. For a file
-  // whose bytes are kept durably elsewhere until FlushFile and FlushFolder have run.
+  // whose bytes are kept durably elsewhere until FlushFiles and FlushFolder have run.
   virtual OsError WriteFileUnflushed(const std::string& path, const std::string& data) = 0;
   // Appends data, creating the file when missing (the folder is not created).
   virtual OsError AppendFile(const std::string& path, const std::string& data) = 0;
@@ -149,8 +149,9 @@ class OsLayer {
   // --- durability and locking -----------------------------------------------------
   // Makes the names created, renamed or removed in a folder durable.
   virtual OsError FlushFolder(const std::string& path) = 0;
-  // Makes a file's bytes and size durable (its name needs FlushFolder).
-  virtual OsError FlushFile(const std::string& path) = 0;
+  // Makes the bytes and size of each file durable (their names need FlushFolder). On
+  // failure, failed names a file that could not be flushed.
+  virtual OsError FlushFiles(const std::vector<std::string>& paths, std::string& failed) = 0;
   // Takes an exclusive lock on the file at path (created when missing) without waiting:
   // fails with EWOULDBLOCK while another holder has it. The OS releases the lock when
   // the process ends, however it ends.

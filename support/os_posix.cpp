@@ -13,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -216,7 +220,7 @@ class PosixOs final : public OsLayer {
   OsError OverwriteFileAt(const std::string& path, int64_t offset,
                           const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
-  OsError FlushFile(const std::string& path) override;
+  OsError FlushFiles(const std::vector<std::string>& paths, std::string& failed) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
@@ -1465,14 +1469,41 @@ OsError PosixOs::FlushFolder(const std::string& path) {
   return error;
 }
 
-OsError PosixOs::FlushFile(const std::string& path) {
+OsError PosixOs::FlushFiles(const std::vector<std::string>& paths, std::string& failed) {
   NextCall();
-  const int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Errno();
-  OsError error;
-  if (::fsync(fd) != 0) error = Errno();
-  ::close(fd);
-  return error;
+  std::vector<int> fds(paths.size(), -1);
+  std::vector<int> errors(paths.size(), 0);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    fds[i] = ::open(ResolveName(paths[i]).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fds[i] < 0) errors[i] = errno != 0 ? errno : EIO;
+  }
+  // Each flush waits for the disk. Made side by side, they reach it together, and the
+  // disk writes its cache out once for several of them.
+  std::atomic<size_t> next{0};
+  const auto flush = [&] {
+    for (size_t i = next++; i < fds.size(); i = next++) {
+      if (fds[i] >= 0 && ::fsync(fds[i]) != 0) errors[i] = errno != 0 ? errno : EIO;
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t helpersWanted = std::min<size_t>(fds.size(), 8) - (fds.empty() ? 0 : 1);
+  try {
+    for (size_t h = 0; h < helpersWanted; ++h) helpers.emplace_back(flush);
+  } catch (const std::system_error&) {
+    // No thread to be had: the flushes are made one after another.
+  }
+  flush();
+  for (std::thread& helper : helpers) helper.join();
+  for (const int fd : fds) {
+    if (fd >= 0) ::close(fd);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (errors[i] != 0) {
+      failed = paths[i];
+      return OsError{errors[i]};
+    }
+  }
+  return {};
 }
 
 OsError PosixOs::TryLockFile(const std::string& path, intptr_t& handle) {
@@ -1572,8 +1603,10 @@ void PosixOs::OpenInFileBrowser(const std::string& path) {
 }  // namespace
 
 OsLayer& PlatformOsLayer() {
-  static PosixOs layer;
-  return layer;
+  // Never destroyed: it lives as long as the process, and at its exit the names of a
+  // large tree it holds are not freed one by one.
+  static PosixOs* const layer = new PosixOs;
+  return *layer;
 }
 
 bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }

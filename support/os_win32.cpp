@@ -382,7 +382,7 @@ class Win32Os final : public OsLayer {
   OsError OverwriteFileAt(const std::string& path, int64_t offset,
                           const std::string& data) override;
   OsError FlushFolder(const std::string& path) override;
-  OsError FlushFile(const std::string& path) override;
+  OsError FlushFiles(const std::vector<std::string>& paths, std::string& failed) override;
   OsError TryLockFile(const std::string& path, intptr_t& handle) override;
   void UnlockFile(intptr_t handle) override;
   std::string CurrentDir() override;
@@ -962,13 +962,22 @@ OsError Win32Os::FlushFolder(const std::string& path) {
   return {};
 }
 
-OsError Win32Os::FlushFile(const std::string& path) {
-  Handle h(OpenPath(ApiPath(path), GENERIC_WRITE, OPEN_EXISTING));
-  if (!h.valid()) return LastError();
-  OsError error;
-  if (!FlushFileBuffers(h.get())) error = LastError();
-  if (!h.Close() && error.ok()) error = LastError();
-  return error;
+OsError Win32Os::FlushFiles(const std::vector<std::string>& paths, std::string& failed) {
+  for (const std::string& path : paths) {
+    Handle h(OpenPath(ApiPath(path), GENERIC_WRITE, OPEN_EXISTING));
+    OsError error;
+    if (!h.valid()) {
+      error = LastError();
+    } else {
+      if (!FlushFileBuffers(h.get())) error = LastError();
+      if (!h.Close() && error.ok()) error = LastError();
+    }
+    if (!error.ok()) {
+      failed = path;
+      return error;
+    }
+  }
+  return {};
 }
 
 OsError Win32Os::TryLockFile(const std::string& path, intptr_t& handle) {

@@ -257,11 +257,11 @@ TEST_F(ScopeOfWork, LogsNotFlushedAreWrittenAgainByTheNextRun) {
   {
     FaultyOs os;
     ScopedOs scope(os);
-    os.FailMethod("FlushFile", EIO);
+    os.FailMethod("FlushFiles", EIO);
     OperationScope command(handler);
     ASSERT_EQ(handler.ModInstall("A"), 0);
     ASSERT_EQ(handler.ModInstall("B"), 0);
-    EXPECT_EQ(CallsOf(os, "FlushFile"), 0) << "a log flushed before the command's end";
+    EXPECT_EQ(CallsOf(os, "FlushFiles"), 0) << "a log flushed before the command's end";
     logA = InstallLogText("A");
     try {
       command.Finish();
