@@ -9,12 +9,12 @@
 # big: a mod of FILES files (default 20000 100000 300000) of 1 KiB, 10 to a folder, into an
 # empty game folder. Hard-link activation beside cp -al, copy activation beside cp -a,
 # deactivation beside rm -r; peak memory of korvane-cli from /usr/bin/time. A first round
-# of each is not timed. Each timed
-# removal starts after a sync, so that both sides start from the same state: korvane-cli
-# flushes its journal before it removes anything, which commits the file system's journal
-# too, and on ext4 mounted with "discard" each folder removed then waits for a discard of
-# its block (rm -r as well: blkdev_issue_discard under rmdir in the kernel stack), which
-# a removal right after the copy was made mostly did not.
+# of each is not timed. Each timed removal starts after a sync, so that both sides start
+# from the same state: korvane-cli flushes its journal before it removes anything, which
+# commits the file system's journal too, and on ext4 mounted with "discard" each folder
+# removed then waits for a discard of its block (rm -r as well: blkdev_issue_discard
+# under rmdir in the kernel stack), which a removal right after the copy was made mostly
+# did not.
 # many: MODS mods (default 100 250 500 1000) of 50 files each: 45 new to the game and 5
 # that replace game files. Activation of all in one command beside a shell loop of
 # cp -a --backup, deactivate-all beside rm -r plus moving the backups back.

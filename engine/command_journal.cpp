@@ -19,10 +19,10 @@ size_t LogBytes(const TStringList& lines) {
   return bytes;
 }
 
-std::string LogFileOf(const TModsHandler& handler, const std::string& name) {
-  const int32_t index = handler.FindMod(name);
-  return index >= 0 ? handler.AllMods[static_cast<size_t>(index)].LogFile
-                    : handler.ModsLogPath + name + " install.log";
+size_t WaitingLogBytes(const TModsHandler& handler) {
+  size_t bytes = 0;
+  for (const JournalStamp& done : handler.PendingStamps) bytes += LogBytes(done.log);
+  return bytes;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void EndOperation(TModsHandler& handler) {
 void StoreStampsIfMany(TModsHandler& handler) {
   if (handler.PendingStamps.size() >= MostWaitingStamps) {
     StoreWaitingStamps(handler);
-  } else if (handler.WaitingLogBytes >= MostWaitingLogBytes) {
+  } else if (WaitingLogBytes(handler) >= MostWaitingLogBytes) {
     FlushWaitingLogs(handler);
   }
 }
@@ -63,7 +63,6 @@ void SaveLogAndStamp(TModsHandler& handler, ModsRec& mod) {
   if (!mod.InstLog.empty() && bytes < MostWaitingLogBytes) {
     SaveInstallLogUnflushed(mod.LogFile, mod.InstLog);
     done.log = mod.InstLog;
-    handler.WaitingLogBytes += bytes;
   } else {
     SaveInstallLog(mod.LogFile, mod.InstLog);
   }
@@ -75,11 +74,10 @@ void SaveLogAndStamp(TModsHandler& handler, ModsRec& mod) {
 void FlushWaitingLogs(TModsHandler& handler) {
   std::vector<std::string> files;
   for (const JournalStamp& done : handler.PendingStamps) {
-    if (!done.log.empty()) files.push_back(LogFileOf(handler, done.mod));
+    if (!done.log.empty()) files.push_back(InstallLogFile(handler, done.mod));
   }
   if (!files.empty()) FlushInstallLogs(handler.ModsLogPath, files);
   for (JournalStamp& done : handler.PendingStamps) std::vector<std::string>().swap(done.log);
-  handler.WaitingLogBytes = 0;
 }
 
 void StoreWaitingStamps(TModsHandler& handler) {

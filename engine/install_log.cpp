@@ -86,6 +86,10 @@ bool HoldsPath(const std::string& line) {
 
 }  // namespace
 
+std::string InstallLogFile(const TModsHandler& handler, const std::string& name) {
+  return handler.ModsLogPath + name + " install.log";
+}
+
 TStringList LoadInstallLog(const std::string& fileName) {
   std::string bytes;
   if (OsError error = Os().ReadFile(fileName, bytes); !error.ok()) {

@@ -21,6 +21,9 @@ enum class LogLineKind { Plain, RemFile, NewFldr, DelFldr, OldFldr, Other };
 // holds no vertical bar; a tag counts only at the start of the line.
 LogLineKind ClassifyLogLine(const std::string& line, std::string& path);
 
+// The install log of the mod named name (ModsRec::LogFile), in handler's logs folder.
+std::string InstallLogFile(const TModsHandler& handler, const std::string& name);
+
 // Reads a log (byte-order mark or ANSI; CR, LF, CR LF). A missing file gives no lines.
 TStringList LoadInstallLog(const std::string& fileName);
 // Replaces the file atomically and durably. Throws EFileError naming the file when it

@@ -189,8 +189,6 @@ class TModsHandler {
   // two operations it is there for them alone.
   bool DeferStamps = false;
   std::vector<JournalStamp> PendingStamps;
-  // The bytes of the install logs in PendingStamps that wait for their flush.
-  size_t WaitingLogBytes = 0;
 };
 
 // Binds handler to the game folder gameDir after the user named a mods folder that does

@@ -72,7 +72,7 @@ ModsRec& RecordFor(TModsHandler& handler, const std::string& name, ModsRec& stra
   if (index >= 0) return handler.AllMods[static_cast<size_t>(index)];
   stray.Name = name;
   stray.SourceFP = handler.SourceRoot + name + PathDelim;
-  stray.LogFile = handler.ModsLogPath + name + " install.log";
+  stray.LogFile = InstallLogFile(handler, name);
   return stray;
 }
 
@@ -84,7 +84,6 @@ int32_t TModsHandler::Recover() {
   KeptConflicts->Drop();
   // The journal, not this run's memory, says which stamps were still to be stored.
   PendingStamps.clear();
-  WaitingLogBytes = 0;
   const std::string& name = journal.mod;
   SendLog("Recovering: an interrupted " + journal.op + " of " + name);
 
@@ -108,14 +107,11 @@ int32_t TModsHandler::Recover() {
   // on disk, or their lines are here when they were not flushed; their stamps are perhaps
   // not stored yet.
   if (!journal.done.empty()) {
-    for (const JournalStamp& done : journal.done) {
-      if (done.log.empty()) continue;
-      ModsRec stray;
-      SaveInstallLog(RecordFor(*this, done.mod, stray).LogFile, done.log);
-    }
     TIniFile ini(SettingsFile);
     for (const JournalStamp& done : journal.done) {
       SendLog("Recovering: the activation of " + done.mod + " had finished");
+      // Durable before the stamps are, which the settings file stores at its release.
+      if (!done.log.empty()) SaveInstallLog(InstallLogFile(*this, done.mod), done.log);
       ini.WriteInteger(Settings::ModsSection, done.mod, static_cast<int32_t>(done.stamp));
       if (const int32_t index = FindMod(done.mod); index >= 0) {
         AllMods[static_cast<size_t>(index)].Status = done.stamp;

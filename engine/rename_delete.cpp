@@ -5,6 +5,7 @@
 
 #include "engine/command_journal.h"
 #include "engine/group_value.h"
+#include "engine/install_log.h"
 #include "engine/journal.h"
 #include "engine/journaled_ops.h"
 #include "engine/log_ops.h"
@@ -112,7 +113,7 @@ int32_t TModsHandler::ModRename(const std::string& fn, const std::string& tn) {
   ModsRec& rec = AllMods[static_cast<size_t>(index)];
   rec.Name = tn;
   rec.SourceFP = IncludeTrailingPathDelimiter(target);
-  rec.LogFile = ModsLogPath + tn + " install.log";
+  rec.LogFile = InstallLogFile(*this, tn);
   rec.Flags = flags != 0 ? static_cast<uint32_t>(flags) : DefaultFlags;
   return 0;
 }

@@ -94,7 +94,7 @@ int32_t TModsHandler::ScanSource() {
     ModsRec mod;
     mod.Name = name;
     mod.SourceFP = SourceRoot + name + PathDelim;
-    mod.LogFile = ModsLogPath + name + " install.log";
+    mod.LogFile = InstallLogFile(*this, name);
     try {
       mod.InstLog = LoadInstallLog(mod.LogFile);
     } catch (const EFileError& error) {

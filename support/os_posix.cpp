@@ -60,26 +60,8 @@ int64_t CoarseNowNs() {
 }
 
 // The folder part of a path without its trailing delimiter ("." for a bare name, "/" for
-// an entry of the root), and the last component. True when path ended in a delimiter.
-bool SplitParent(const std::string& path, std::string& parent, std::string& name) {
-  size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const bool trailing = end < path.size();
-  const size_t pos = path.rfind('/', end - 1);
-  if (end == 0 || pos == std::string::npos) {
-    parent.assign(1, '.');
-    name.assign(path, 0, end);
-  } else if (pos == 0) {
-    parent.assign(1, '/');
-    name.assign(path, 1, end - 1);
-  } else {
-    parent.assign(path, 0, pos);
-    name.assign(path, pos + 1, end - pos - 1);
-  }
-  return trailing;
-}
-
-// SplitParent as views of path, which must outlive them.
+// an entry of the root), and the last component, as views of path (which must outlive
+// them). True when path ended in a delimiter.
 bool SplitParentView(const std::string& path, std::string_view& parent, std::string_view& name) {
   size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
@@ -96,6 +78,15 @@ bool SplitParentView(const std::string& path, std::string_view& parent, std::str
     parent = whole.substr(0, pos);
     name = whole.substr(pos + 1, end - pos - 1);
   }
+  return trailing;
+}
+
+// SplitParentView, copied out.
+bool SplitParent(const std::string& path, std::string& parent, std::string& name) {
+  std::string_view parentView, nameView;
+  const bool trailing = SplitParentView(path, parentView, nameView);
+  parent.assign(parentView);
+  name.assign(nameView);
   return trailing;
 }
 
@@ -789,15 +780,13 @@ OsError PosixOs::StatFacts(const std::string& path, FileStat& out) {
   int error = 0;
   std::string resolved = ResolvePath(path, &st, error);
   if (error != 0) return OsError{error};
+  std::string_view parent, name;
+  SplitParentView(resolved, parent, name);
   if (S_ISREG(st.st_mode)) {
-    std::string_view parent, name;
-    SplitParentView(resolved, parent, name);
     out.name.assign(name);  // the dot-name test looks at the name alone
     FillFileStat(st, out);
   } else {
-    std::string parent, name;
-    SplitParent(resolved, parent, name);
-    FillStat(resolved, name, st, out);
+    FillStat(resolved, std::string(name), st, out);
   }
   out.name = std::move(resolved);
   return {};
