@@ -50,6 +50,15 @@ void MoveToBackup(const std::string& game, const std::string& backup) {
                    ".");
 }
 
+// Reads the size and time of a mod's file that its listing left out.
+void ReadSizeAndTime(const std::string& source, TExtFileInfo& file) {
+  FileStat facts;
+  if (!Os().StatFacts(source + file.Name, facts).ok() || !facts.isRegular()) return;
+  file.Size = facts.size;
+  file.MtimeNs = facts.mtimeNs;
+  file.LastWrite = ListingDate(facts.mtimeNs);
+}
+
 // One step of an activation, decided before the first change. A large mod has a step per
 // file, so what few steps have is kept apart from them.
 struct Step {
@@ -117,9 +126,12 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
   // One walk gives both: the folders and the files, each in listing order. Names that
   // would read back from the install log as something else are never written to it.
+  // A mod to be linked needs only its files' identities, which the listing tells without
+  // looking at each file; their sizes and times are read where they are needed after all.
+  const bool wantLinks = (mod.Flags & ModFlag::HardLinks) != 0;
   TExtFileInfoArr entries;
   ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries, DocFolderName,
-            false);
+            wantLinks ? ListFacts::Identity : ListFacts::NoDosBits);
   SourceTree.clear();
   SourceFiles.clear();
   // Sized once: a large mod's lists would otherwise be copied as they grow, and the
@@ -137,6 +149,8 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
       SendLog("Skipped, a game folder on its way is a link: " + ActivePath + entry.Name);
       continue;
     }
+    // An empty file of such a name is a marker: its size tells.
+    if (!dir && entry.Size < 0 && HasMarkerName(entry.Name)) ReadSizeAndTime(source, entry);
     (dir ? SourceTree : SourceFiles).push_back(std::move(entry));
   }
   TExtFileInfoArr().swap(entries);
@@ -271,11 +285,24 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
 
   // Whether links work is asked only of a mod that would make one, before the first change.
   bool link = false;
-  if (mod.Flags & ModFlag::HardLinks) {
+  if (wantLinks) {
     for (const Step& step : steps) {
       if (step.kind == Step::Place) {
         link = HardLinksAvail;
         break;
+      }
+    }
+  }
+  // Copies are known by their size and time: the journal holds them for each file, also
+  // for a mod that asked for links where none can be made.
+  if (!link) {
+    for (JournalFile& file : journal.files) {
+      if (file.size >= 0) continue;
+      FileStat facts;
+      if (Os().StatFacts(source + file.rel, facts).ok()) {
+        const bool backup = file.backup;
+        file = PlacedFacts(file.rel, facts);
+        file.backup = backup;
       }
     }
   }
@@ -376,16 +403,17 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
   for (auto it = journal.files.rbegin(); it != journal.files.rend(); ++it) {
     const JournalFile& file = *it;
     const std::string path = game + file.rel;
+    const std::string modFile = handler.SourceRoot + mod.Name + PathDelim + file.rel;
     const std::string restoreTo =
         file.backup ? RestoreTargetFor(game, backups, file.rel, suffix) : std::string();
     // The original never left: whatever stands there is the game's.
     if (file.backup && restoreTo.empty()) continue;
     if (PathExists(path)) {
-      if (interrupted && FileExists(path) && !IsPlacedFile(path, file)) {
+      if (interrupted && FileExists(path) && !IsPlacedFile(path, file, modFile)) {
         // The place was free, or freed by this activation, when it began, and nothing ran
         // since: what stands there is the copy it was writing when it was stopped.
         SendLog("Removing what the interrupted activation left: " + path);
-      } else if (!IsPlacedFile(path, file)) {
+      } else if (!IsPlacedFile(path, file, modFile)) {
         SendLog("Left in place, not the file the mod placed: " + path);
         if (!restoreTo.empty()) SendLog("Backup left in place: " + backups + file.rel + suffix);
         continue;

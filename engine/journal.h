@@ -37,7 +37,8 @@
 struct JournalFile {
   std::string rel;
   bool backup = false;  // a game file stood there and was to be backed up
-  int64_t size = 0;     // what the mod places: size and time (a copy keeps both) ...
+  int64_t size = 0;     // what the mod places: size and time (a copy keeps both; -1: not
+                        // read, for a file to be linked) ...
   int64_t mtimeNs = 0;
   uint64_t volume = 0;  // ... and the file's identity (a hard link shares it)
   uint64_t fileId = 0;

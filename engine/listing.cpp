@@ -25,7 +25,7 @@ bool IsWalkableDir(const FileStat& entry) { return entry.isDir() && !entry.isLin
 class Walker {
  public:
   Walker(const std::string& root, const std::string& mask, bool recurse, bool fullPath,
-         uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder, bool fileDosBits)
+         uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder, ListFacts facts)
       : root_(root),
         mask_(mask),
         recurse_(recurse),
@@ -35,14 +35,15 @@ class Walker {
         skipFolder_(skipFolder),
         // The bits are needed to leave such files out, unless both kinds are taken or no
         // file is listed at all.
-        fileDosBits_(fileDosBits ||
-                     ((attr & FileBits) != 0 && (attr & (FileAttr::Hidden | FileAttr::System)) !=
-                                                    (FileAttr::Hidden | FileAttr::System))) {}
+        facts_((attr & FileBits) != 0 && (attr & (FileAttr::Hidden | FileAttr::System)) !=
+                                             (FileAttr::Hidden | FileAttr::System)
+                   ? ListFacts::All
+                   : facts) {}
 
   void Walk(const std::string& folder, int depth) {
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
     std::vector<FileStat> entries;
-    if (!Os().ListDirFor(prefix, entries, fileDosBits_).ok()) return;
+    if (!Os().ListDirFor(prefix, entries, facts_).ok()) return;
 
     for (const FileStat& entry : entries) {
       if (!IsWalkableDir(entry) || IsHiddenOrSystem(entry)) continue;
@@ -89,7 +90,7 @@ class Walker {
     }
     info.Size = size;
     info.Attribs = static_cast<int32_t>(entry.attribs);
-    info.LastWrite = ListingDate(entry.mtimeNs);
+    if (entry.size >= 0) info.LastWrite = ListingDate(entry.mtimeNs);
     info.MtimeNs = entry.mtimeNs;
     info.Volume = entry.volume;
     info.FileId = entry.fileId;
@@ -103,22 +104,23 @@ class Walker {
   uint32_t attr_;
   TExtFileInfoArr& arr_;
   const std::string& skipFolder_;
-  bool fileDosBits_;
+  ListFacts facts_;
 };
 
 }  // namespace
 
 void ListFiles(const std::string& path, const std::string& mask, bool recurse, bool fullPath,
                uint32_t attr, TExtFileInfoArr& arr, const std::string& skipFolder,
-               bool fileDosBits) {
+               ListFacts facts) {
   arr.clear();
-  Walker(path, mask, recurse, fullPath, attr, arr, skipFolder, fileDosBits).Walk(path, 0);
+  Walker(path, mask, recurse, fullPath, attr, arr, skipFolder, facts).Walk(path, 0);
   arr.shrink_to_fit();
 }
 
 void ListDirs(const std::string& path, bool recurse, bool fullPath, TExtFileInfoArr& arr,
               const std::string& skipFolder) {
-  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr, skipFolder, false);
+  ListFiles(path, "*", recurse, fullPath, FileAttr::Directory, arr, skipFolder,
+            ListFacts::NoDosBits);
 }
 
 int32_t CountFiles(const std::string& path, const std::string& mask, bool recurse, uint32_t attr) {

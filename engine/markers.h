@@ -9,3 +9,6 @@
 // The path a removal marker names; empty when the file is not one.
 std::string RemovalTarget(const TExtFileInfo& file);
 bool IsConflictMarker(const TExtFileInfo& file);
+// Whether a file of this name is a marker when it is empty: only such a file's size
+// decides what it is.
+bool HasMarkerName(const std::string& name);

@@ -48,9 +48,10 @@ bool IsPlacedFile(const FileStat& g, const std::string& game, const std::string&
   return Os().SameContents(game, modPath, same).ok() && same;
 }
 
-bool IsPlacedFile(const std::string& game, const JournalFile& placed) {
+bool IsPlacedFile(const std::string& game, const JournalFile& placed, const std::string& modFile) {
   FileStat g;
-  return Os().StatFacts(game, g).ok() && g.isRegular() && SameFacts(g, placed);
+  if (!Os().StatFacts(game, g).ok() || !g.isRegular()) return false;
+  return SameFacts(g, placed) || (placed.size < 0 && IsPlacedFile(g, game, modFile));
 }
 
 std::string BackupPathFor(const std::string& backupRoot, const std::string& rel,

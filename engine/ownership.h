@@ -19,8 +19,10 @@ JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile);
 bool IsPlacedFile(const std::string& game, const std::string& modFile);
 // The same with the facts of game already at hand.
 bool IsPlacedFile(const FileStat& gameFacts, const std::string& game, const std::string& modFile);
-// The same against facts recorded before the file was placed.
-bool IsPlacedFile(const std::string& game, const JournalFile& placed);
+// The same against facts recorded before the file was placed from modFile. Where only the
+// file's identity was recorded (size -1: a link was to be made), a copy made in the
+// link's stead is known by modFile itself.
+bool IsPlacedFile(const std::string& game, const JournalFile& placed, const std::string& modFile);
 
 // The backup of the game file at rel for the mod with this suffix ("." + mod name): the
 // file name is the one on disk, so that the original goes back under its own spelling.

@@ -106,7 +106,7 @@ class SyncPreview {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
       ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
-                false);
+                ListFacts::NoDosBits);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           Add(PlannedKind::DeleteBackupFile, dir.Name + file.Name);
@@ -134,7 +134,7 @@ class SyncPreview {
         Add(PlannedKind::NewModFolder, rel);
         TExtFileInfoArr files;
         ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
-                  false);
+                  ListFacts::NoDosBits);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -149,7 +149,7 @@ class SyncPreview {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
       ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
-                false);
+                ListFacts::NoDosBits);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(source_ + rel)) continue;
@@ -252,7 +252,7 @@ Preview PreviewActivation(const TModsHandler& handler, const std::string& name,
   // The listing and its filter, as TModsHandler::ModInstall takes them.
   TExtFileInfoArr entries;
   ListFiles(source, "*", true, false, AnyFileAttr | FileAttr::Directory, entries,
-            handler.DocFolderName, false);
+            handler.DocFolderName, ListFacts::NoDosBits);
   TExtFileInfoArr tree;
   TExtFileInfoArr files;
   LinkGuard links;

@@ -98,7 +98,8 @@ class Worker {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       const std::string gameDir = h_.ActivePath + dir.Name;
       TExtFileInfoArr files;
-      ListFiles(gameDir, "*", false, false, AnyFileAttr, files, h_.DocFolderName, false);
+      ListFiles(gameDir, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
+                ListFacts::NoDosBits);
       for (const TExtFileInfo& file : files) {
         if (MatchesMask(ExtractFileName(file.Name), h_.BakExt)) {
           LogDeleteFile(Join(gameDir, file.Name));
@@ -126,7 +127,7 @@ class Worker {
         LogCreateDir(source_ + rel);
         TExtFileInfoArr files;
         ListFiles(h_.ActivePath + rel, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
-                  false);
+                  ListFacts::NoDosBits);
         for (const TExtFileInfo& file : files) {
           if ((w_ & ModFlag::AddAll) || ((w_ & ModFlag::AddNewer) && file.LastWrite > t0_)) {
             Adopt(rel + file.Name);
@@ -141,7 +142,7 @@ class Worker {
       if (!ModFolderHoldsFiles(dir.Name)) continue;
       TExtFileInfoArr files;
       ListFiles(h_.ActivePath + dir.Name, "*", false, false, AnyFileAttr, files, h_.DocFolderName,
-                false);
+                ListFacts::NoDosBits);
       for (const TExtFileInfo& file : files) {
         const std::string rel = dir.Name + file.Name;
         if (PathExists(source_ + rel)) continue;

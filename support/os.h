@@ -37,10 +37,21 @@ struct OsError {
   std::string Message() const;  // the system's text for code
 };
 
+// How much a listing tells of each plain file. Folders, links and other entries come
+// with all their facts whatever is asked.
+enum class ListFacts : uint8_t {
+  All,
+  // No Hidden or System bit (a dot name is still hidden): can spare a call per file.
+  NoDosBits,
+  // Nor the size, time or read-only bit: a plain file's kind and identity as its folder
+  // lists them, with size -1. Can spare the look at each file itself.
+  Identity,
+};
+
 struct FileStat {
   std::string name;      // the entry's name as stored on disk (listing) or resolved path (Stat)
   uint32_t attribs = 0;  // FileAttr bits
-  int64_t size = 0;      // bytes; 0 for folders
+  int64_t size = 0;      // bytes; 0 for folders; -1 when not read (ListFacts::Identity)
   int64_t mtimeNs = 0;   // last-write time, nanoseconds since 1970-01-01 UTC
   uint64_t volume = 0;   // the file system that holds the entry
   uint64_t fileId = 0;   // the file's identity on that file system (hard links share it)
@@ -86,11 +97,10 @@ class OsLayer {
   // out, each with its facts. A symbolic link is reported with ReparsePoint (plus
   // Directory when it points to a folder) and is never entered by callers.
   virtual OsError ListDir(const std::string& dir, std::vector<FileStat>& out) = 0;
-  // ListDir for a caller that does not ask whether a plain file is hidden or system:
-  // with fileDosBits false a file's Hidden and System bits may be left out (a dot name
-  // is still hidden), which can spare a call per file. Folders keep all their bits.
-  virtual OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out, bool fileDosBits) {
-    (void)fileDosBits;
+  // ListDir for a caller that needs less of each plain file: what facts leaves out may be
+  // missing (see ListFacts). A layer may always tell more.
+  virtual OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out, ListFacts facts) {
+    (void)facts;
     return ListDir(dir, out);
   }
   // Whether a folder holds any entry at all; stops at the first one.

@@ -128,6 +128,29 @@ bool ReadDosAttrib(const std::string& path, uint32_t& bits) {
   return true;
 }
 
+// Calls visit(entry) for each entry of the open folder fd but "." and "..", in the order
+// the file system gives them, until visit returns false. Returns 0 or the reason the
+// folder could not be read.
+template <class Visit>
+int ReadEntries(int fd, Visit visit) {
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      if (!visit(*entry)) return 0;
+    }
+  }
+}
+
 bool IsDotName(const std::string& name) {
   return !name.empty() && name[0] == '.' && name != "." && name != "..";
 }
@@ -222,8 +245,7 @@ class PosixOs final : public OsLayer {
   bool ProcessRunning(uint32_t pid) override;
   void OpenInFileBrowser(const std::string& path) override;
   void HoldNames(bool hold) override;
-  OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out,
-                     bool fileDosBits) override;
+  OsError ListDirFor(const std::string& dir, std::vector<FileStat>& out, ListFacts facts) override;
   OsError HasEntries(const std::string& dir, bool& any) override;
 
  private:
@@ -813,32 +835,40 @@ OsError PosixOs::Probe(const std::string& path, uint32_t& kind) {
 }
 
 OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
-  return ListDirFor(dir, out, true);
+  return ListDirFor(dir, out, ListFacts::All);
 }
 
-OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out,
-                            bool fileDosBits) {
+OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out, ListFacts facts) {
   NextCall();
   out.clear();
   std::string resolved = ResolveName(dir);
-  DIR* handle = ::opendir(resolved.c_str());
-  if (handle == nullptr) return Errno();
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  // The folder's own facts: the file system its plain files lie on.
+  struct stat folder {};
+  if (::fstat(fd, &folder) != 0) {
+    const OsError error = Errno();
+    ::close(fd);
+    return error;
+  }
   if (resolved.empty() || resolved.back() != '/') resolved += '/';
-  const int fd = dirfd(handle);
-  errno = 0;
-  while (const dirent* entry = ::readdir(handle)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    struct stat st {};
-    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // Gone meanwhile (another program's temporary file): not an error of the listing,
-      // which readdir reports through errno at its end.
-      errno = 0;
-      continue;
-    }
+  const int readError = ReadEntries(fd, [&](const struct dirent64& entry) {
+    const char* name = entry.d_name;
     FileStat item;
     item.name = name;
-    if (!fileDosBits && S_ISREG(st.st_mode)) {
+    if (facts == ListFacts::Identity && entry.d_type == DT_REG) {
+      // The listing tells the kind and the identity: the file itself is not looked at.
+      item.attribs = FileAttr::Archive | (IsDotName(item.name) ? FileAttr::Hidden : 0);
+      item.size = -1;
+      item.volume = static_cast<uint64_t>(folder.st_dev);
+      item.fileId = static_cast<uint64_t>(entry.d_ino);
+      out.push_back(std::move(item));
+      return true;
+    }
+    struct stat st {};
+    // Gone meanwhile (another program's temporary file): not an error of the listing.
+    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (facts != ListFacts::All && S_ISREG(st.st_mode)) {
       // The caller does not ask whether a file is hidden or system: its extended
       // attribute is not read (one call less per file).
       FillFileStat(st, item);
@@ -846,12 +876,10 @@ OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out,
       FillStat(resolved + name, item.name, st, item);
     }
     out.push_back(std::move(item));
-    errno = 0;
-  }
-  const int readError = errno;
-  ::closedir(handle);
-  if (readError != 0) return OsError{readError};
-  return {};
+    return true;
+  });
+  ::close(fd);
+  return OsError{readError};
 }
 
 OsError PosixOs::HasEntries(const std::string& dir, bool& any) {
@@ -877,22 +905,10 @@ OsError PosixOs::HasEntries(const std::string& dir, bool& any) {
   // The entries are read straight from the descriptor: opendir would ask for the folder's
   // facts first, which nothing here needs. The first entry other than "." and ".."
   // answers.
-  alignas(struct dirent64) char buffer[4096];
-  int readError = 0;
-  while (!any) {
-    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      readError = errno;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t at = 0; at < n && !any;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      any = std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
-      at += entry->d_reclen;
-    }
-  }
+  const int readError = ReadEntries(fd, [&any](const struct dirent64&) {
+    any = true;
+    return false;
+  });
   ::close(fd);
   return OsError{any ? 0 : readError};
 }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/mods_handler.h"
 #include "engine/operation_scope.h"
+#include "fixtures/faulty_os.h"
 #include "mod_fixture.h"
+#include "support/errors.h"
 #include "support/time_utils.h"
 
 namespace {
@@ -68,13 +72,17 @@ struct MarkerCase {
   Strings backups;      // backup files after
 };
 
-class Markers : public Activation, public ::testing::WithParamInterface<MarkerCase> {};
+// Each case by copy and by hard link: a mod to be linked is listed without its files'
+// sizes, which only a marker's name makes worth reading.
+class Markers : public Activation,
+                public ::testing::WithParamInterface<std::tuple<MarkerCase, bool>> {};
 
 TEST_P(Markers, AreHandledByNameAndSize) {
-  const MarkerCase& c = GetParam();
+  const auto& [c, links] = GetParam();
   if (c.gameHasTarget) AddGameFile("data/x.cfg", "game x");
   tmp.MakeDir("game/data");
   AddModFile("M", c.modFile, c.modContent);
+  if (links) WriteModsIni("[ZEPH SETTINGS]\r\nM=64\r\n");
   ASSERT_EQ(InitHandler(), 1);
 
   EXPECT_EQ(handler.ModInstall("M"), 0);
@@ -90,51 +98,55 @@ TEST_P(Markers, AreHandledByNameAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Activation, Markers,
-    ::testing::Values(MarkerCase{"RemovalMoves",
-                                 "data/x.cfg-remove",
-                                 "",
-                                 true,
-                                 "REMFILE|data\\x.cfg\r\n",
-                                 {},
-                                 {"data/x.cfg.M=game x"}},
-                      MarkerCase{
-                          "RemovalWithoutTarget", "data/x.cfg-remove", "", false, "", {}, {}},
-                      MarkerCase{"RemovalWithContentIsAFile",
-                                 "data/x.cfg-remove",
-                                 "1",
-                                 true,
-                                 "data\\x.cfg-remove\r\n",
-                                 {"data/x.cfg-remove=1", "data/x.cfg=game x"},
-                                 {}},
-                      MarkerCase{"RemovalIsCaseSensitive",
-                                 "data/x.cfg-REMOVE",
-                                 "",
-                                 true,
-                                 "data\\x.cfg-REMOVE\r\n",
-                                 {"data/x.cfg-REMOVE=", "data/x.cfg=game x"},
-                                 {}},
-                      MarkerCase{"NoExtensionIsAFile",
-                                 "data/readme-remove",
-                                 "",
-                                 true,
-                                 "data\\readme-remove\r\n",
-                                 {"data/readme-remove=", "data/x.cfg=game x"},
-                                 {}},
-                      MarkerCase{"ConflictMarkerIsLoggedOnly",
-                                 "data/x.conflict",
-                                 "",
-                                 true,
-                                 "data\\x.conflict\r\n",
-                                 {"data/x.cfg=game x"},
-                                 {}},
-                      MarkerCase{"ConflictMarkerIgnoresCase",
-                                 "data/x.CONFLICT",
-                                 "",
-                                 false,
-                                 "data\\x.CONFLICT\r\n",
-                                 {},
-                                 {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    ::testing::Combine(
+        ::testing::Values(MarkerCase{"RemovalMoves",
+                                     "data/x.cfg-remove",
+                                     "",
+                                     true,
+                                     "REMFILE|data\\x.cfg\r\n",
+                                     {},
+                                     {"data/x.cfg.M=game x"}},
+                          MarkerCase{
+                              "RemovalWithoutTarget", "data/x.cfg-remove", "", false, "", {}, {}},
+                          MarkerCase{"RemovalWithContentIsAFile",
+                                     "data/x.cfg-remove",
+                                     "1",
+                                     true,
+                                     "data\\x.cfg-remove\r\n",
+                                     {"data/x.cfg-remove=1", "data/x.cfg=game x"},
+                                     {}},
+                          MarkerCase{"RemovalIsCaseSensitive",
+                                     "data/x.cfg-REMOVE",
+                                     "",
+                                     true,
+                                     "data\\x.cfg-REMOVE\r\n",
+                                     {"data/x.cfg-REMOVE=", "data/x.cfg=game x"},
+                                     {}},
+                          MarkerCase{"NoExtensionIsAFile",
+                                     "data/readme-remove",
+                                     "",
+                                     true,
+                                     "data\\readme-remove\r\n",
+                                     {"data/readme-remove=", "data/x.cfg=game x"},
+                                     {}},
+                          MarkerCase{"ConflictMarkerIsLoggedOnly",
+                                     "data/x.conflict",
+                                     "",
+                                     true,
+                                     "data\\x.conflict\r\n",
+                                     {"data/x.cfg=game x"},
+                                     {}},
+                          MarkerCase{"ConflictMarkerIgnoresCase",
+                                     "data/x.CONFLICT",
+                                     "",
+                                     false,
+                                     "data\\x.CONFLICT\r\n",
+                                     {},
+                                     {}}),
+        ::testing::Bool()),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "Linked" : "");
+    });
 
 TEST_F(Activation, ConflictMarkerNeverDeletesAGameFileOfThatName) {
   AddGameFile("data/x.conflict", "the game's own");
@@ -197,6 +209,32 @@ INSTANTIATE_TEST_SUITE_P(Activation, HardLinks,
                                            LinkCase{"NotAvailable", "64", false, 1, "File Copy: "},
                                            LinkCase{"NotAsked", "2", true, 1, "File Copy: "}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A mod to be linked is listed without looking at each file; where a link cannot be made
+// its file is copied instead. When the activation then fails, those copies are the mod's
+// all the same: they go, and the game folder is as it was.
+TEST_F(Activation, CopiesMadeWhereLinksFailGoWhenTheActivationFails) {
+  AddGameFile("data/x.txt", "game");
+  AddModFile("M", "data/a.txt", "a");
+  AddModFile("M", "data/x.txt", "mod x");
+  AddModFile("M", "z.txt", "z");  // the top folder's files come after its sub-folders'
+  WriteModsIni("[ZEPH SETTINGS]\r\nM=64\r\n");
+  ASSERT_EQ(InitHandler(), 1);
+  ASSERT_TRUE(handler.HardLinksAvail);  // asked now: links work, only not for these files
+  const Strings before = GameFiles();
+  {
+    FaultyOs os;
+    ScopedOs scope(os);
+    os.FailMethod("HardLink", EPERM);
+    os.FailPath("z.txt", ENOSPC);
+    EXPECT_THROW(handler.ModInstall("M"), EFileError);
+  }
+  EXPECT_TRUE(LogHas("File Copy: " + modsDir + "M/data/a.txt > " + gameDir + "data/a.txt"));
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(BackupFiles(), Strings{});
+  for (const std::string& line : log) EXPECT_EQ(line.find("Left in place"), std::string::npos);
+  EXPECT_FALSE(Mod("M").Active());
+}
 
 TEST_F(Activation, StampsAreUniqueAndIncreasing) {
   AddModFile("A", "a.txt", "a");

@@ -465,6 +465,49 @@ TEST(PosixOsAttributes, ReportsTheFileSystemsRefusal) {
 
 // --- listing -------------------------------------------------------------------------------
 
+// A listing that needs less of each plain file is told less, never something else: the
+// identity it is told is the one Stat gives, and other entries come whole.
+TEST(PosixOsListDir, TellsOfPlainFilesWhatIsAsked) {
+  TempFolder tmp;
+  tmp.Write("f/plain.txt", "abc");
+  const std::string readOnly = tmp.Write("f/readonly.txt", "r");
+  chmod(readOnly.c_str(), 0444);
+  tmp.Write("f/.dotted", "d");
+  tmp.MakeDir("f/folder");
+  fs::create_symlink(tmp / "f/plain.txt", tmp / "f/filelink");
+
+  using namespace FileAttr;
+  struct Case {
+    ListFacts facts;
+    const char* name;
+    uint32_t attribs;
+    bool sized;  // size and time told
+  } cases[] = {
+      {ListFacts::NoDosBits, "plain.txt", Archive, true},
+      {ListFacts::NoDosBits, "readonly.txt", Archive | ReadOnly, true},
+      {ListFacts::Identity, "plain.txt", Archive, false},
+      {ListFacts::Identity, "readonly.txt", Archive, false},
+      {ListFacts::Identity, ".dotted", Archive | Hidden, false},
+      {ListFacts::Identity, "folder", Directory, true},
+      {ListFacts::Identity, "filelink", ReparsePoint, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<FileStat> listed;
+    ASSERT_TRUE(Os().ListDirFor(tmp / "f", listed, c.facts).ok());
+    const auto it = std::find_if(listed.begin(), listed.end(),
+                                 [&](const FileStat& e) { return e.name == c.name; });
+    ASSERT_NE(it, listed.end()) << c.name;
+    FileStat st;
+    ASSERT_TRUE(Os().Stat(tmp / (std::string("f/") + c.name), st).ok()) << c.name;
+    EXPECT_EQ(it->attribs, c.attribs) << c.name;
+    EXPECT_TRUE(it->sameFileAs(st)) << c.name;
+    EXPECT_EQ(it->size, c.sized ? st.size : -1) << c.name;
+    if (c.sized) {
+      EXPECT_EQ(it->mtimeNs, st.mtimeNs) << c.name;
+    }
+  }
+}
+
 TEST(PosixOsListDir, NeverEntersALink) {
   TempFolder tmp;
   tmp.Write("outside/secret.txt", "s");
