@@ -237,11 +237,16 @@ bool ForceDirectories(const std::string& path, OsError* why) {
   const std::string folder = ExcludeTrailingPathDelimiter(path);
   if (folder.empty()) return DirectoryExists(path);
   if (DirectoryExists(folder)) return true;
-  const std::string parent = ExtractFilePath(folder);
-  if (!parent.empty() && parent != folder && !ForceDirectories(parent, why)) return false;
+  // The parent is most often there: it is asked for only when the folder cannot be made
+  // without it.
+  OsError error = Os().CreateDir(folder);
+  if (error.code == ENOENT) {
+    const std::string parent = ExtractFilePath(folder);
+    if (!parent.empty() && parent != folder && !ForceDirectories(parent, why)) return false;
+    error = Os().CreateDir(folder);
+  }
   // Made, or made meanwhile by someone else; otherwise the system says why (a file in the
   // folder's place, say).
-  const OsError error = Os().CreateDir(folder);
   if (error.ok() || DirectoryExists(folder)) return true;
   if (why != nullptr) *why = error;
   return false;

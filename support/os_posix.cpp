@@ -841,9 +841,17 @@ OsError PosixOs::ListDir(const std::string& dir, std::vector<FileStat>& out) {
 OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out, ListFacts facts) {
   NextCall();
   out.clear();
-  std::string resolved = ResolveName(dir);
-  const int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Errno();
+  // Folders are mostly on disk as written: the name is looked up only when that fails.
+  std::string resolved = dir;
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) return OsError{error};
+    resolved = ResolveName(dir);
+    if (resolved == dir) return OsError{error};
+    fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+  }
   // The folder's own facts: the file system its plain files lie on.
   struct stat folder {};
   if (::fstat(fd, &folder) != 0) {
