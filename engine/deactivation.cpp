@@ -68,7 +68,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
   KeptConflicts->Detach(AllMods, static_cast<size_t>(ModIndex));
   try {
     // The folders the first look found are not asked about again.
-    FinishRemoval(*this, mod, journal, false, &gate.Links());
+    FinishRemoval(*this, mod, journal, false, &gate);
   } catch (...) {
     KeptConflicts->Drop();
     throw;
@@ -79,7 +79,7 @@ int32_t TModsHandler::ModRemove(const std::string& fn) {
 }
 
 void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed,
-                   const LinkGuard* known) {
+                   const LineGate* known) {
   const std::string& fn = mod.Name;
   const std::string source = handler.SourceRoot + fn + PathDelim;
   SyncJournal sync;

@@ -10,6 +10,8 @@
 #include "engine/mods_handler.h"
 #include "engine/ownership.h"
 
+class LineGate;
+
 // Undoes an activation from its journal, whatever part of it reached the disk: the files
 // it placed go (only those provably its own), the backups go back, the folders it made
 // go when empty, and the mod's log, dependencies and stamp are as before. interrupted: the
@@ -22,9 +24,9 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
 // the mod's log, dependencies and stamp. With the step "synced" in the journal the worker
 // has run and journal.lines is the log it left; resumed says an interrupted run did part
 // of the work. Throws EFileError with the mod left active and its log listing what it
-// still has in place. known: the folders the checks before it found to be links or not.
+// still has in place. known: the gate of the checks before it, whose answers about links are kept.
 void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed,
-                   const LinkGuard* known = nullptr);
+                   const LineGate* known = nullptr);
 
 // The update after its checks, up to and including the new stamp. When resumed, lines
 // whose backup journal.backed lists but which is gone went back in the interrupted run:

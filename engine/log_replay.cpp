@@ -11,23 +11,49 @@
 #include "support/progress.h"
 
 LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet,
-                   const LinkGuard* known)
+                   const LineGate* known)
     : gameRoot_(handler.ActivePath),
       sourceRoot_(sourcePath),
       backupRoot_(handler.BackupPath),
       quiet_(quiet) {
-  if (known != nullptr) links_ = *known;
+  if (known != nullptr && known->gameRoot_ == gameRoot_ && known->sourceRoot_ == sourceRoot_ &&
+      known->backupRoot_ == backupRoot_) {
+    crossing_ = known->crossing_;
+  }
 }
 
 LogLineKind LineGate::Kind(const std::string& line, std::string& path) {
   const LogLineKind kind = ClassifyLogLine(line, path);
   if (kind == LogLineKind::Other) return kind;
-  if (IsSafeRelativePath(path) && !links_.Crosses(gameRoot_, path) &&
-      !links_.Crosses(sourceRoot_, path) && !links_.Crosses(backupRoot_, path)) {
-    return kind;
-  }
+  if (IsSafeRelativePath(path) && !CrossesLink(path)) return kind;
   if (!quiet_ && reported_.insert(line).second) SendLog("Unsafe install log line kept: " + line);
   return LogLineKind::Other;
+}
+
+bool LineGate::CrossesLink(const std::string& path) {
+  const size_t last = path.rfind(PathDelim);
+  if (last == std::string::npos) return false;  // right in the roots
+  const std::string_view folder(path.data(), last);
+  if (haveLast_ && folder == lastFolder_) return lastCrosses_;
+  lastCrosses_ = LinkOnWay(folder);
+  lastFolder_.assign(folder);
+  haveLast_ = true;
+  return lastCrosses_;
+}
+
+bool LineGate::LinkOnWay(std::string_view folder) {
+  if (folder.empty()) return false;
+  if (const auto known = crossing_.find(folder); known != crossing_.end()) return known->second;
+  const size_t up = folder.rfind(PathDelim);
+  bool link = up != std::string_view::npos && LinkOnWay(folder.substr(0, up));
+  for (const std::string* root : {&gameRoot_, &sourceRoot_, &backupRoot_}) {
+    if (link) break;
+    probe_.assign(*root).append(folder);
+    uint32_t kind = 0;
+    link = Os().Probe(probe_, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
+  }
+  crossing_.emplace(folder, link);
+  return link;
 }
 
 bool IsConflictMarkerFile(const std::string& fullPath) {
@@ -57,12 +83,21 @@ std::unordered_set<std::string> BackedPaths(const TModsHandler& handler, const M
   const std::string suffix = "." + mod.Name;
   std::unordered_set<std::string> backed;
   // Most files of a mod have no backup, and most of its folders none either.
+  // The files of a folder come one after another: the last folder's answer is at hand.
   std::unordered_map<std::string, bool> backupFolders;
+  std::string lastFolder;
+  bool lastExists = false;
   const auto mayHaveBackup = [&](const std::string& backup) {
-    const std::string folder = ExtractFilePath(backup);
-    const auto known = backupFolders.find(folder);
-    if (known != backupFolders.end()) return known->second;
-    return backupFolders[folder] = DirectoryExists(folder);
+    const std::string_view folder(backup.data(), backup.rfind(PathDelim) + 1);
+    if (!lastFolder.empty() && folder == lastFolder) return lastExists;
+    lastFolder.assign(folder);
+    const auto known = backupFolders.find(lastFolder);
+    if (known != backupFolders.end()) {
+      lastExists = known->second;
+    } else {
+      lastExists = backupFolders[lastFolder] = DirectoryExists(lastFolder);
+    }
+    return lastExists;
   };
   std::string path;
   std::string backup;  // reused for each line: no allocation per file

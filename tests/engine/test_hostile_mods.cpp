@@ -111,6 +111,42 @@ TEST_F(Hostile, NothingIsDoneThroughALinkInTheGameFolder) {
   EXPECT_FALSE(GameHas("data/own.txt"));
 }
 
+// A folder of the mod or of the backups swapped for a link after the activation: no line
+// of the log acts through it, so nothing behind the link is moved or compared.
+struct SwappedFolder {
+  const char* name;
+  const char* folder;  // below the game folder
+  const char* behind;  // the file the link leads to
+};
+
+class LinkedAway : public Hostile, public ::testing::WithParamInterface<SwappedFolder> {};
+
+TEST_P(LinkedAway, NoLineActsThroughIt) {
+  SKIP_WITHOUT_SYMLINKS();
+  const SwappedFolder& c = GetParam();
+  AddGameFile("data/sub/x.txt", "game x");
+  AddModFile("M", "data/sub/x.txt", "mod x");
+  AddModFile("M", "data/own.txt", "mod own");
+  ASSERT_EQ(InitHandler(), 1);
+  ASSERT_EQ(handler.ModInstall("M"), 0);
+
+  tmp.Write(std::string("outside/") + c.behind, "not Korvane's");
+  fs::remove_all(tmp / ("game/" + std::string(c.folder)));
+  fs::create_directory_symlink(tmp / "outside", tmp / ("game/" + std::string(c.folder)));
+  handler.ScanSource();
+  handler.ModRemove("M");
+  EXPECT_TRUE(LogHas("Unsafe install log line kept: data/sub/x.txt")) << c.name;
+  EXPECT_EQ(tmp.Read(std::string("outside/") + c.behind), "not Korvane's") << c.name;
+  EXPECT_EQ(GameText("data/sub/x.txt"), "mod x") << c.name;
+  EXPECT_FALSE(GameHas("data/own.txt")) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, LinkedAway,
+                         ::testing::Values(SwappedFolder{"ModFolder", "MODS/M/data/sub", "x.txt"},
+                                           SwappedFolder{"BackupFolder", "MODS/!BACKUP/data/sub",
+                                                         "x.txt.M"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // A bar in a name would read back from the install log as a tagged line: such files and
 // folders are never placed, so the log never holds them.
 TEST_F(Hostile, NamesWithABarAreSkipped) {
