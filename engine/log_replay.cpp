@@ -1,5 +1,6 @@
 #include "engine/log_replay.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "engine/log_ops.h"
@@ -124,6 +125,9 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
   std::string folded;
   std::string game;
   std::string modFile;
+  // A mod placed by hard links: its files' identities are read a folder at a time.
+  std::optional<ListedModFiles> linked;
+  if (mod.Flags & ModFlag::HardLinks) linked.emplace();
 
   WalkBackwards(mod.InstLog, [&](const std::string& line) {
     ReportProgress(what, done++, total);
@@ -156,7 +160,9 @@ void ReplayInstallLog(TModsHandler& handler, ModsRec& mod, const std::string& so
         FileStat facts;
         modFile.assign(sourcePath).append(path);
         if (!IsConflictMarkerFile(modFile) && Os().StatFacts(game, facts).ok()) {
-          if (!IsPlacedFile(facts, game, modFile)) {
+          const FileStat* listed = linked ? linked->Find(modFile) : nullptr;
+          if ((listed == nullptr || !facts.isRegular() || !facts.sameFileAs(*listed)) &&
+              !IsPlacedFile(facts, game, modFile)) {
             SendLog("Left in place, not the file the mod placed: " + game);
             if (!restoreTo.empty()) SendLog("Backup left in place: " + backup());
             settled.insert(folded);

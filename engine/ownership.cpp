@@ -4,6 +4,27 @@
 
 #include "support/paths.h"
 
+const FileStat* ListedModFiles::Find(const std::string& path) {
+  const size_t slash = path.rfind(PathDelim);
+  if (slash == std::string::npos) return nullptr;
+  const std::string_view folder(path.data(), slash + 1);
+  const std::string_view name(path.data() + slash + 1, path.size() - slash - 1);
+  const auto byName = [](const FileStat& a, const FileStat& b) { return a.name < b.name; };
+  if (folder != folder_) {
+    entries_.clear();
+    folder_.assign(folder);
+    // A log that comes back to a folder is rare: its files are then looked at one by one.
+    if (!listed_.insert(folder_).second) return nullptr;
+    if (!Os().ListDirFor(folder_, entries_, ListFacts::Identity).ok()) entries_.clear();
+    std::sort(entries_.begin(), entries_.end(), byName);
+  }
+  FileStat key;
+  key.name.assign(name);
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), key, byName);
+  if (it == entries_.end() || it->name != name || !it->isRegular()) return nullptr;
+  return &*it;
+}
+
 JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile) {
   JournalFile facts;
   facts.rel = rel;

@@ -5,10 +5,26 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/journal.h"
 #include "support/os.h"
+
+// The identities of a mod's files as their folders list them, read a folder at a time:
+// that a game file is a hard link of the mod's is then shown without a look at each of the
+// mod's files. A folder is listed when first asked for, and once only.
+class ListedModFiles {
+ public:
+  // The facts of the plain file at path as its folder lists them (its identity at least),
+  // or nullptr when the listing does not tell them: the file must then be looked at.
+  const FileStat* Find(const std::string& path);
+
+ private:
+  std::string folder_;             // the folder listed last, with its delimiter
+  std::vector<FileStat> entries_;  // its entries, by name
+  std::unordered_set<std::string> listed_;
+};
 
 // The facts of what a mod places from modFile: its size, time and file identity.
 JournalFile PlacedFacts(const std::string& rel, const FileStat& modFile);

@@ -44,7 +44,9 @@ enum class ListFacts : uint8_t {
   // No Hidden or System bit (a dot name is still hidden): can spare a call per file.
   NoDosBits,
   // Nor the size, time or read-only bit: a plain file's kind and identity as its folder
-  // lists them, with size -1. Can spare the look at each file itself.
+  // lists them, with size -1. Can spare the look at each file itself. The identities are
+  // the files' own: a listing that tells other numbers (as some file systems' do) is not
+  // used for them.
   Identity,
 };
 

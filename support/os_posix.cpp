@@ -860,11 +860,16 @@ OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out, 
     return error;
   }
   if (resolved.empty() || resolved.back() != '/') resolved += '/';
+  // Some file systems (network and FUSE ones among them) list other numbers than their
+  // files' own: the first plain file is looked at as well, and where its number is not
+  // the listed one, every file is.
+  bool listedIds = facts == ListFacts::Identity;
+  bool idsChecked = false;
   const int readError = ReadEntries(fd, [&](const struct dirent64& entry) {
     const char* name = entry.d_name;
     FileStat item;
     item.name = name;
-    if (facts == ListFacts::Identity && entry.d_type == DT_REG) {
+    if (listedIds && idsChecked && entry.d_type == DT_REG) {
       // The listing tells the kind and the identity: the file itself is not looked at.
       item.attribs = FileAttr::Archive | (IsDotName(item.name) ? FileAttr::Hidden : 0);
       item.size = -1;
@@ -876,6 +881,10 @@ OsError PosixOs::ListDirFor(const std::string& dir, std::vector<FileStat>& out, 
     struct stat st {};
     // Gone meanwhile (another program's temporary file): not an error of the listing.
     if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (listedIds && !idsChecked && entry.d_type == DT_REG && S_ISREG(st.st_mode)) {
+      idsChecked = true;
+      listedIds = st.st_ino == entry.d_ino && st.st_dev == folder.st_dev;
+    }
     if (facts != ListFacts::All && S_ISREG(st.st_mode)) {
       // The caller does not ask whether a file is hidden or system: its extended
       // attribute is not read (one call less per file).

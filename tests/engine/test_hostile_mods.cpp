@@ -199,19 +199,32 @@ TEST_F(Hostile, SpecialFilesAndLinksLeadingOutAreSkipped) {
 }
 
 // A game file changed after activation is not the file the mod placed: deactivation
-// leaves it, keeps the original in the backup folder and says where.
-TEST_F(Hostile, AFileThatIsNotTheModsIsLeftWithItsBackup) {
+// leaves it, keeps the original in the backup folder and says where. Placed by copy or by
+// hard link (the file then saved anew in its place, as editors do); the mod's other file,
+// in the same folder, goes.
+class ReplacedFile : public Hostile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedFile, IsLeftWithItsBackup) {
+  const bool links = GetParam();
   AddGameFile("data/x.txt", "game x");
   AddModFile("M", "data/x.txt", "mod x");
+  AddModFile("M", "data/y.txt", "mod y");
+  if (links) WriteModsIni("[ZEPH SETTINGS]\r\nM=64\r\n");
   ASSERT_EQ(InitHandler(), 1);
   ASSERT_EQ(handler.ModInstall("M"), 0);
+  fs::remove(tmp / "game/data/x.txt");
   tmp.Write("game/data/x.txt", "the user's own edit");
   ASSERT_EQ(handler.ModRemove("M"), 0);
+  EXPECT_FALSE(GameHas("data/y.txt"));
+  EXPECT_EQ(ModText("M", "data/x.txt"), "mod x");
   EXPECT_EQ(GameText("data/x.txt"), "the user's own edit");
   EXPECT_EQ(BackupFiles(), Strings{"data/x.txt.M=game x"});
   EXPECT_TRUE(LogHas("Left in place, not the file the mod placed: " + gameDir + Native("data/x.txt")));
   EXPECT_TRUE(LogHas("Backup left in place: " + modsDir + Native("!BACKUP/data/x.txt.M")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hostile, ReplacedFile, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Linked" : "Copied"); });
 
 // A backup left behind (by a run of an older program) keeps the game file from going:
 // the activation is refused before it changes anything.

@@ -466,7 +466,9 @@ TEST(PosixOsAttributes, ReportsTheFileSystemsRefusal) {
 // --- listing -------------------------------------------------------------------------------
 
 // A listing that needs less of each plain file is told less, never something else: the
-// identity it is told is the one Stat gives, and other entries come whole.
+// identity it is told is the one Stat gives, and other entries come whole. With only
+// identities asked, one plain file is still told in full: the listing's numbers are
+// checked against it.
 TEST(PosixOsListDir, TellsOfPlainFilesWhatIsAsked) {
   TempFolder tmp;
   tmp.Write("f/plain.txt", "abc");
@@ -480,17 +482,18 @@ TEST(PosixOsListDir, TellsOfPlainFilesWhatIsAsked) {
   struct Case {
     ListFacts facts;
     const char* name;
-    uint32_t attribs;
-    bool sized;  // size and time told
+    uint32_t attribs;       // told in full
+    uint32_t identityOnly;  // told without size and time (0: always in full)
   } cases[] = {
-      {ListFacts::NoDosBits, "plain.txt", Archive, true},
-      {ListFacts::NoDosBits, "readonly.txt", Archive | ReadOnly, true},
-      {ListFacts::Identity, "plain.txt", Archive, false},
-      {ListFacts::Identity, "readonly.txt", Archive, false},
-      {ListFacts::Identity, ".dotted", Archive | Hidden, false},
-      {ListFacts::Identity, "folder", Directory, true},
-      {ListFacts::Identity, "filelink", ReparsePoint, true},
+      {ListFacts::NoDosBits, "plain.txt", Archive, 0},
+      {ListFacts::NoDosBits, "readonly.txt", Archive | ReadOnly, 0},
+      {ListFacts::Identity, "plain.txt", Archive, Archive},
+      {ListFacts::Identity, "readonly.txt", Archive | ReadOnly, Archive},
+      {ListFacts::Identity, ".dotted", Archive | Hidden, Archive | Hidden},
+      {ListFacts::Identity, "folder", Directory, 0},
+      {ListFacts::Identity, "filelink", ReparsePoint, 0},
   };
+  int identitiesOnly = 0;
   for (const Case& c : cases) {
     std::vector<FileStat> listed;
     ASSERT_TRUE(Os().ListDirFor(tmp / "f", listed, c.facts).ok());
@@ -499,13 +502,17 @@ TEST(PosixOsListDir, TellsOfPlainFilesWhatIsAsked) {
     ASSERT_NE(it, listed.end()) << c.name;
     FileStat st;
     ASSERT_TRUE(Os().Stat(tmp / (std::string("f/") + c.name), st).ok()) << c.name;
-    EXPECT_EQ(it->attribs, c.attribs) << c.name;
     EXPECT_TRUE(it->sameFileAs(st)) << c.name;
-    EXPECT_EQ(it->size, c.sized ? st.size : -1) << c.name;
-    if (c.sized) {
+    if (c.identityOnly != 0 && it->size == -1) {
+      ++identitiesOnly;
+      EXPECT_EQ(it->attribs, c.identityOnly) << c.name;
+    } else {
+      EXPECT_EQ(it->attribs, c.attribs) << c.name;
+      EXPECT_EQ(it->size, st.size) << c.name;
       EXPECT_EQ(it->mtimeNs, st.mtimeNs) << c.name;
     }
   }
+  EXPECT_GE(identitiesOnly, 1);
 }
 
 TEST(PosixOsListDir, NeverEntersALink) {
