@@ -188,7 +188,9 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   // One file per game path: names that differ only in letter case land on the same game
   // file, and a second copy would take the first one's place as its "backup".
   FoldedNameSet placed;
-  placed.Reserve(SourceFiles.size());
+  size_t nameBytes = 0;
+  for (const TExtFileInfo& file : SourceFiles) nameBytes += file.Name.size();
+  placed.Reserve(SourceFiles.size(), nameBytes);
   const auto backupOf = [&](const std::string& rel, const FileStat& game) {
     const std::string backup = BackupPathFor(BackupPath, rel, ExtractFileName(game.name), suffix);
     // A backup left from an earlier activation would keep the game file from going.

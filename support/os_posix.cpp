@@ -631,12 +631,17 @@ void PosixOs::RestampHeld() {
   for (const std::string& folder : heldChanges_) {
     FolderIndex* index = cache_.Get(folder);
     if (index == nullptr || !index->stampStale) continue;
+    // A folder made while held has no identity yet (0). It is let go rather than looked
+    // at: a large activation makes thousands, and a later call that needs one of them
+    // reads it again.
+    if (index->stamp.ino == 0) {
+      cache_.Drop(folder);
+      continue;
+    }
     struct stat st {};
-    // A folder made while held has no identity yet (0): it takes the one found.
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        (index->stamp.ino != 0 &&
-         (index->stamp.dev != static_cast<uint64_t>(st.st_dev) ||
-          index->stamp.ino != static_cast<uint64_t>(st.st_ino)))) {
+        index->stamp.dev != static_cast<uint64_t>(st.st_dev) ||
+        index->stamp.ino != static_cast<uint64_t>(st.st_ino)) {
       cache_.Drop(folder);
       continue;
     }
