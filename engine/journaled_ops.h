@@ -24,7 +24,8 @@ void UndoActivation(TModsHandler& handler, ModsRec& mod, const Journal& journal,
 // the mod's log, dependencies and stamp. With the step "synced" in the journal the worker
 // has run and journal.lines is the log it left; resumed says an interrupted run did part
 // of the work. Throws EFileError with the mod left active and its log listing what it
-// still has in place. known: the gate of the checks before it, whose answers about links are kept.
+// still has in place. known: the gate of the checks before it, whose answers about links
+// are kept.
 void FinishRemoval(TModsHandler& handler, ModsRec& mod, Journal& journal, bool resumed,
                    const LineGate* known = nullptr);
 
