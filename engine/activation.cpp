@@ -137,15 +137,14 @@ int32_t TModsHandler::ModInstall(const std::string& fn) {
   // Sized once: a large mod's lists would otherwise be copied as they grow, and the
   // copies are what sets the peak of memory.
   SourceFiles.reserve(entries.size());
-  LinkGuard links;
+  LinkGuard links({ActivePath});
   for (TExtFileInfo& entry : entries) {
     const bool dir = (entry.Attribs & FileAttr::Directory) != 0;
     if (entry.Name.find('|') != std::string::npos) {
       SendLog("Skipped, a name holds \"|\": " + source + entry.Name);
       continue;
     }
-    if (dir ? links.Crosses(ActivePath, entry.Name + PathDelim)
-            : links.Crosses(ActivePath, entry.Name)) {
+    if (dir ? links.Crosses(entry.Name + PathDelim) : links.Crosses(entry.Name)) {
       SendLog("Skipped, a game folder on its way is a link: " + ActivePath + entry.Name);
       continue;
     }

@@ -13,48 +13,16 @@
 
 LineGate::LineGate(const TModsHandler& handler, const std::string& sourcePath, bool quiet,
                    const LineGate* known)
-    : gameRoot_(handler.ActivePath),
-      sourceRoot_(sourcePath),
-      backupRoot_(handler.BackupPath),
-      quiet_(quiet) {
-  if (known != nullptr && known->gameRoot_ == gameRoot_ && known->sourceRoot_ == sourceRoot_ &&
-      known->backupRoot_ == backupRoot_) {
-    crossing_ = known->crossing_;
-  }
+    : links_({handler.ActivePath, sourcePath, handler.BackupPath}), quiet_(quiet) {
+  if (known != nullptr && known->links_.Roots() == links_.Roots()) links_ = known->links_;
 }
 
 LogLineKind LineGate::Kind(const std::string& line, std::string& path) {
   const LogLineKind kind = ClassifyLogLine(line, path);
   if (kind == LogLineKind::Other) return kind;
-  if (IsSafeRelativePath(path) && !CrossesLink(path)) return kind;
+  if (IsSafeRelativePath(path) && !links_.Crosses(path)) return kind;
   if (!quiet_ && reported_.insert(line).second) SendLog("Unsafe install log line kept: " + line);
   return LogLineKind::Other;
-}
-
-bool LineGate::CrossesLink(const std::string& path) {
-  const size_t last = path.rfind(PathDelim);
-  if (last == std::string::npos) return false;  // right in the roots
-  const std::string_view folder(path.data(), last);
-  if (haveLast_ && folder == lastFolder_) return lastCrosses_;
-  lastCrosses_ = LinkOnWay(folder);
-  lastFolder_.assign(folder);
-  haveLast_ = true;
-  return lastCrosses_;
-}
-
-bool LineGate::LinkOnWay(std::string_view folder) {
-  if (folder.empty()) return false;
-  if (const auto known = crossing_.find(folder); known != crossing_.end()) return known->second;
-  const size_t up = folder.rfind(PathDelim);
-  bool link = up != std::string_view::npos && LinkOnWay(folder.substr(0, up));
-  for (const std::string* root : {&gameRoot_, &sourceRoot_, &backupRoot_}) {
-    if (link) break;
-    probe_.assign(*root).append(folder);
-    uint32_t kind = 0;
-    link = Os().Probe(probe_, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
-  }
-  crossing_.emplace(folder, link);
-  return link;
 }
 
 bool IsConflictMarkerFile(const std::string& fullPath) {

@@ -2,10 +2,7 @@
 // on a log line. Shared by deactivation, update and the undo of a failed activation.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/install_log.h"
@@ -26,29 +23,7 @@ class LineGate {
   LogLineKind Kind(const std::string& line, std::string& path);
 
  private:
-  // Whether a folder on path's way below one of the roots is a link (the entry itself is
-  // not looked at).
-  bool CrossesLink(const std::string& path);
-  // The same for folder (relative, no trailing delimiter) and the folders above it. A log
-  // lists the files of a folder one after another, and each pass over it asks again: each
-  // folder is looked at once per root, and its answer kept.
-  bool LinkOnWay(std::string_view folder);
-
-  std::string gameRoot_;
-  std::string sourceRoot_;
-  std::string backupRoot_;
-  struct FolderHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view folder) const {
-      return std::hash<std::string_view>{}(folder);
-    }
-  };
-  // folder -> a link on its way, the folder included
-  std::unordered_map<std::string, bool, FolderHash, std::equal_to<>> crossing_;
-  std::string lastFolder_;  // the folder asked last, and its answer
-  bool lastCrosses_ = false;
-  bool haveLast_ = false;
-  std::string probe_;  // LinkOnWay's buffer
+  LinkGuard links_;  // game, mod and backup folders
   std::unordered_set<std::string> reported_;
   bool quiet_;
 };

@@ -90,50 +90,28 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
   return gameRoot + ExtractFilePath(rel) + name;
 }
 
-bool LinkGuard::Crosses(const std::string& root, const std::string& rel) {
-  // Paths come folder by folder: the folders of the last clear one under this root are not
-  // looked up again.
-  Clear* clear = nullptr;
-  for (Clear& known : clear_) {
-    if (known.root == root) clear = &known;
-  }
-  if (clear != nullptr) {
-    // In the same folder: the name that follows holds no delimiter.
-    const size_t folder = clear->rel.size();
-    if (rel.size() > folder && rel[folder] == PathDelim &&
-        rel.compare(0, folder, clear->rel) == 0 &&
-        rel.find(PathDelim, folder + 1) == std::string::npos) {
-      return false;
-    }
-  }
+bool LinkGuard::Crosses(const std::string& rel) {
   const size_t last = rel.rfind(PathDelim);
-  if (last == std::string::npos) return false;
-  // The folders this path shares with the last clear one are clear as well.
-  size_t common = 0;
-  if (clear != nullptr) {
-    const size_t most = std::min(rel.size(), clear->rel.size());
-    while (common < most && rel[common] == clear->rel[common]) ++common;
+  if (last == std::string::npos) return false;  // right in the roots
+  const std::string_view folder(rel.data(), last);
+  if (haveLast_ && folder == lastFolder_) return lastCrosses_;
+  lastCrosses_ = LinkOnWay(folder);
+  lastFolder_.assign(folder);
+  haveLast_ = true;
+  return lastCrosses_;
+}
+
+bool LinkGuard::LinkOnWay(std::string_view folder) {
+  if (folder.empty()) return false;
+  if (const auto known = crossing_.find(folder); known != crossing_.end()) return known->second;
+  const size_t up = folder.rfind(PathDelim);
+  bool link = up != std::string_view::npos && LinkOnWay(folder.substr(0, up));
+  for (const std::string& root : roots_) {
+    if (link) break;
+    probe_.assign(root).append(folder);
+    uint32_t kind = 0;
+    link = Os().Probe(probe_, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
   }
-  for (size_t at = rel.find(PathDelim); at != std::string::npos; at = rel.find(PathDelim, at + 1)) {
-    if (clear != nullptr && at <= common &&
-        (at == clear->rel.size() || clear->rel[at] == PathDelim)) {
-      continue;
-    }
-    folder_.assign(root).append(rel, 0, at);
-    auto known = folders_.find(folder_);
-    if (known == folders_.end()) {
-      uint32_t kind = 0;
-      const bool link = Os().Probe(folder_, kind).ok() && (kind & FileAttr::ReparsePoint) != 0;
-      known = folders_.emplace(folder_, link).first;
-    }
-    if (known->second) return true;
-  }
-  if (clear == nullptr) {
-    // A guard sees a few roots (game, mod, backups); a caller with many keeps the first.
-    if (clear_.size() >= 4) return false;
-    clear = &clear_.emplace_back();
-    clear->root = root;
-  }
-  clear->rel.assign(rel, 0, last);
-  return false;
+  crossing_.emplace(folder, link);
+  return link;
 }

@@ -3,9 +3,12 @@
 // backup goes back under the game file's own spelling.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/journal.h"
@@ -50,18 +53,31 @@ std::string RestoreTargetFor(const std::string& gameRoot, const std::string& bac
                              const std::string& rel, const std::string& suffix);
 
 // Tells whether a relative path reaches through a symbolic link (or any reparse point)
-// below a root: each folder on its way is looked at once per guard.
+// below one of a few roots (game, mod, backups). The paths asked about come folder by
+// folder: each folder is looked at once per root, and its answer kept.
 class LinkGuard {
  public:
-  bool Crosses(const std::string& root, const std::string& rel);
+  explicit LinkGuard(std::vector<std::string> roots) : roots_(std::move(roots)) {}
+  const std::vector<std::string>& Roots() const { return roots_; }
+  // Whether a folder on rel's way (the part before its last delimiter) is a link below
+  // one of the roots; the entry itself is not looked at.
+  bool Crosses(const std::string& rel);
 
  private:
-  std::unordered_map<std::string, bool> folders_;  // full folder path -> is a link
-  // Per root, the folder part of the last path found clear below it.
-  struct Clear {
-    std::string root;
-    std::string rel;
+  // The same for folder (no trailing delimiter) and the folders above it.
+  bool LinkOnWay(std::string_view folder);
+
+  std::vector<std::string> roots_;
+  struct FolderHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view folder) const {
+      return std::hash<std::string_view>{}(folder);
+    }
   };
-  std::vector<Clear> clear_;
-  std::string folder_;  // Crosses' buffer
+  // folder -> a link on its way, the folder included
+  std::unordered_map<std::string, bool, FolderHash, std::equal_to<>> crossing_;
+  std::string lastFolder_;  // the folder asked last, and its answer
+  bool lastCrosses_ = false;
+  bool haveLast_ = false;
+  std::string probe_;  // LinkOnWay's buffer
 };

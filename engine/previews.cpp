@@ -255,14 +255,14 @@ Preview PreviewActivation(const TModsHandler& handler, const std::string& name,
             handler.DocFolderName, ListFacts::NoDosBits);
   TExtFileInfoArr tree;
   TExtFileInfoArr files;
-  LinkGuard links;
+  LinkGuard links({game});
   for (TExtFileInfo& entry : entries) {
     const bool dir = (entry.Attribs & FileAttr::Directory) != 0;
     if (entry.Name.find('|') != std::string::npos) {
       change(PlannedKind::Skip, entry.Name, {}, "the name holds \"|\"");
       continue;
     }
-    if (links.Crosses(game, entry.Name + (dir ? std::string(1, PathDelim) : ""))) {
+    if (links.Crosses(entry.Name + (dir ? std::string(1, PathDelim) : ""))) {
       change(PlannedKind::Skip, entry.Name, {}, "a game folder on its way is a link");
       continue;
     }

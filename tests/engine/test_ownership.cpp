@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The guard remembers the folders of the last clear path: a later path that shares some of
-// them, or only the first letters of a folder's name, must still have its own folders
-// looked at.
+// The guard remembers the folder of the last path and every folder it looked at: a later
+// path that shares some of them, or only the first letters of a folder's name, must still
+// have its own folders looked at.
 TEST(LinkGuard, EveryFolderOnTheWayCounts) {
   SKIP_WITHOUT_SYMLINKS();
   TempFolder tmp;
@@ -47,9 +47,9 @@ TEST(LinkGuard, EveryFolderOnTheWayCounts) {
       {"the link itself as a file's name", {{"data/tex/a.dds", false}, {"data/te", false}}},
   };
   for (const Case& c : cases) {
-    LinkGuard guard;
+    LinkGuard guard({root});
     for (const auto& [rel, crosses] : c.paths) {
-      EXPECT_EQ(guard.Crosses(root, Native(rel)), crosses) << c.what << ": " << rel;
+      EXPECT_EQ(guard.Crosses(Native(rel)), crosses) << c.what << ": " << rel;
     }
   }
 }
